@@ -1,0 +1,43 @@
+#include "engine/base/Ref.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace engine {
+
+Ref::~Ref() = default;
+
+void Ref::retain() {
+  assert(refCount_ > 0);
+  ++refCount_;
+}
+
+void Ref::release() {
+  assert(refCount_ > 0);
+  if (--refCount_ == 0) delete this;
+}
+
+Ref* Ref::autorelease() {
+  AutoreleasePool::current().add(this);
+  return this;
+}
+
+AutoreleasePool& AutoreleasePool::current() {
+  static AutoreleasePool pool;
+  return pool;
+}
+
+void AutoreleasePool::drain() {
+  // Releasing can destroy objects whose destructors autorelease more; take them in rounds.
+  while (!objects_.empty()) {
+    std::vector<Ref*> batch;
+    batch.swap(objects_);
+    for (Ref* object : batch) object->release();
+  }
+}
+
+bool AutoreleasePool::contains(const Ref* object) const {
+  return std::find(objects_.begin(), objects_.end(), object) != objects_.end();
+}
+
+}  // namespace engine
