@@ -96,13 +96,13 @@ void Director::popScene(Scene* next) {
 
 void Director::popToRootScene() {
   if (stack_.size() <= 1) return;
-  // Scenes between the root and the top are not running: clean them up now.
-  while (stack_.size() > 2) {
+  // Scenes above the root that are not running are cleaned up now; the running one exits and
+  // is cleaned up at the switch.
+  while (stack_.size() > 1) {
     RefPtr<Scene> s = stack_.back();
     stack_.pop_back();
     if (s != running_) s->cleanup();
   }
-  stack_.pop_back();
   sendCleanupToScene_ = true;
   next_ = stack_.back();
 }
