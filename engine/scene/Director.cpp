@@ -224,12 +224,15 @@ void Director::drawScene() {
 }
 
 void Director::draw() {
-  if (!renderer_) return;
-  renderer_->beginFrame(frameSize_);
+  if (renderer_) drawTo(*renderer_);
+}
+
+void Director::drawTo(Renderer& renderer) {
+  renderer.beginFrame(frameSize_);
   AffineTransform identity;
-  if (running_) running_->visit(*renderer_, identity);
-  if (notificationNode_) notificationNode_->visit(*renderer_, identity);
-  renderer_->endFrame();
+  if (running_) running_->visit(renderer, identity);
+  if (notificationNode_) notificationNode_->visit(renderer, identity);
+  renderer.endFrame();
 }
 
 }  // namespace engine

@@ -85,6 +85,8 @@ class Director {
   // One frame now, without advancing time: the pending switch and the drawing.
   void drawScene();
   uint64_t frameCount() const { return frames_; }
+  // Draws the running scene and the notification node into `renderer`, changing nothing.
+  void drawTo(Renderer& renderer);
 
   // --- input ----------------------------------------------------------------------------------
   // Queues a touch event for the next frame; `location` is in y-up window pixels.

@@ -328,7 +328,18 @@ void Node::describe(JsonWriter& out, float windowHeight) const {
       .value(double(box.size.width))
       .value(double(box.size.height))
       .endArray();
+  if (!layoutSceneName().empty() || !layoutElementName().empty()) {
+    out.key("scene").value(layoutSceneName());
+    out.key("element").value(layoutElementName());
+  }
 }
+
+const std::string& Node::layoutSceneName() const {
+  static const std::string none;
+  return none;
+}
+
+const std::string& Node::layoutElementName() const { return layoutSceneName(); }
 
 void Node::describeTree(JsonWriter& out, float windowHeight) const {
   out.beginObject();

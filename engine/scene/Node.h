@@ -146,6 +146,10 @@ class Node : public Ref {
   virtual void describe(JsonWriter& out, float windowHeight) const;
   // The node and its visible and invisible children as one JSON object.
   void describeTree(JsonWriter& out, float windowHeight) const;
+  // Nodes laid out from a scene file answer with the scene and element names that bind them;
+  // others answer empty. The headless host finds nodes by these.
+  virtual const std::string& layoutSceneName() const;
+  virtual const std::string& layoutElementName() const;
 
  protected:
   ~Node() override;
