@@ -9,6 +9,7 @@ packages=(
   libplist-dev
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-dejavu-core
+  libcjson-dev
 )
 
 missing=()

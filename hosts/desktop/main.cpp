@@ -1,6 +1,216 @@
-#include <cstdio>
+// The desktop host: the application in a real SDL window (the mouse is one finger), or
+// headless for scripted runs, screenshots and inspection.
 
-int main() {
-  std::puts("lumaret: the engine is built; the application and its window are not there yet.");
+#include <SDL2/SDL.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/SdlMixerSoundEngine.h"
+#include "engine/audio/SoundEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/base/JsonWriter.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/platform/ApplicationBase.h"
+#include "engine/platform/DesktopPlatformBridge.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/PlatformBridge.h"
+#include "engine/render/SdlRenderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "hosts/desktop/DemoScene.h"
+#include "hosts/desktop/HeadlessRunner.h"
+#include "hosts/desktop/HostOptions.h"
+
+namespace {
+
+using namespace engine;
+
+// Stands in for the application until its own start-up exists.
+class DemoApplication : public ApplicationBase {
+ public:
+  bool applicationDidFinishLaunching(const char*) override {
+    Director::instance().runWithScene(host::createDemoScene());
+    Director::instance().drawScene();
+    return true;
+  }
+  void applicationDidEnterBackground() override {
+    SoundEngine::shared().pauseBackgroundMusic();
+    SoundEngine::shared().pauseAllEffects();
+    Director::instance().stopAnimation();
+  }
+  void applicationWillEnterForeground() override {
+    Director::instance().startAnimation();
+    SoundEngine::shared().resumeAllEffects();
+  }
+};
+
+void setUpFiles(const host::HostOptions& o) {
+  FileUtils& files = FileUtils::instance();
+  files.setResourceRoot(o.contentDir.empty() ? std::string(LUMARET_CONTENT_DIR) : o.contentDir);
+  if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
+  files.setSearchPaths({"universal", "content", files.getWritablePath()});
+}
+
+void printProfile(const host::HostOptions& o) {
+  JsonWriter w;
+  w.beginObject();
+  w.key("width").value(o.width).key("height").value(o.height).key("dpi").value(Device::getDPI());
+  w.key("language").value(Device::getLanguageNumber());
+  w.key("searchPaths").beginArray();
+  for (const std::string& p : FileUtils::instance().getSearchPaths()) w.value(p);
+  w.endArray();
+  w.key("writablePath").value(FileUtils::instance().getWritablePath());
+  w.endObject();
+  std::cout << w.str() << std::endl;
+}
+
+int runHeadless(const host::HostOptions& o) {
+  ManualClock clock(o.hasNow ? o.now : double(SystemClock().now()));
+  Clock::setCurrent(&clock);
+  Director& director = Director::instance();
+  director.setFrameSize(Size(float(o.width), float(o.height)));
+  director.markHasView();
+
+  DemoApplication app;
+  if (app.run(nullptr) != 0) return 1;
+
+  std::unique_ptr<SdlRenderer> offscreen;
+  host::HeadlessRunner::Hooks hooks;
+  hooks.screenshot = [&](const std::string& file) {
+    if (!offscreen) offscreen = SdlRenderer::createOffscreen(o.width, o.height);
+    if (!offscreen) return false;
+    director.drawTo(*offscreen);
+    return offscreen->savePng(file);
+  };
+  hooks.background = [&] { app.applicationDidEnterBackground(); };
+  hooks.foreground = [&] { app.applicationWillEnterForeground(); };
+  host::HeadlessRunner runner(clock, hooks, std::cout, std::cerr);
+
+  int status;
+  if (o.scriptFile.empty()) {
+    status = runner.run(std::cin);
+  } else {
+    std::ifstream script(o.scriptFile);
+    if (!script) {
+      std::cerr << "cannot read the script " << o.scriptFile << std::endl;
+      return 2;
+    }
+    status = runner.run(script);
+  }
+  Director::reset();
+  Clock::setCurrent(nullptr);
+  return status;
+}
+
+int runWindow(const host::HostOptions& o) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    std::cerr << "lumaret: no display to open a window (" << SDL_GetError()
+              << "); try --headless" << std::endl;
+    return 1;
+  }
+  SDL_Window* window = SDL_CreateWindow("Lumaret", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                        o.width, o.height, SDL_WINDOW_ALLOW_HIGHDPI);
+  std::unique_ptr<SdlRenderer> renderer = window ? SdlRenderer::createForWindow(window) : nullptr;
+  if (!renderer) {
+    std::cerr << "lumaret: cannot open a window: " << SDL_GetError() << std::endl;
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  DesktopPlatformBridge bridge;
+  bridge.setWindow(window);
+  PlatformBridge::setShared(&bridge);
+  SdlMixerSoundEngine sound;
+  SoundEngine::setShared(&sound);
+
+  Director& director = Director::instance();
+  director.setFrameSize(Size(float(o.width), float(o.height)));
+  director.setRenderer(renderer.get());
+  director.markHasView();
+  DemoApplication app;
+  if (app.run(nullptr) != 0) return 1;
+
+  Uint64 last = SDL_GetPerformanceCounter();
+  bool down = false;
+  while (!director.isEnded()) {
+    SDL_Event e;
+    // In the background nothing runs: wait for the next event instead of spinning.
+    bool got = director.isAnimating() ? SDL_PollEvent(&e) : SDL_WaitEventTimeout(&e, 200);
+    while (got) {
+      const float h = float(o.height);
+      switch (e.type) {
+        case SDL_QUIT:
+          director.end();
+          break;
+        case SDL_MOUSEBUTTONDOWN:
+          if (e.button.button == SDL_BUTTON_LEFT) {
+            down = true;
+            director.queueTouch(TouchPhase::Began, {float(e.button.x), h - float(e.button.y)});
+          }
+          break;
+        case SDL_MOUSEMOTION:
+          if (down) director.queueTouch(TouchPhase::Moved, {float(e.motion.x), h - float(e.motion.y)});
+          break;
+        case SDL_MOUSEBUTTONUP:
+          if (e.button.button == SDL_BUTTON_LEFT && down) {
+            down = false;
+            director.queueTouch(TouchPhase::Ended, {float(e.button.x), h - float(e.button.y)});
+          }
+          break;
+        case SDL_WINDOWEVENT:
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.applicationDidEnterBackground();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.applicationWillEnterForeground();
+          break;
+        case SDL_RENDER_TARGETS_RESET:
+        case SDL_RENDER_DEVICE_RESET:
+          renderer->dropTextureCopies();
+          TextureCache::instance().reloadAll();
+          break;
+        default:
+          break;
+      }
+      got = SDL_PollEvent(&e);
+    }
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = double(now - last) / double(SDL_GetPerformanceFrequency());
+    last = now;
+    if (dt > 0.1) dt = 0.1;  // after a stall, do not jump ahead
+    director.mainLoop(float(dt));
+  }
+  Director::reset();
+  SoundEngine::setShared(nullptr);
+  PlatformBridge::setShared(nullptr);
+  renderer.reset();
+  SDL_DestroyWindow(window);
+  SDL_Quit();
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  host::HostOptions options;
+  std::string error;
+  if (!host::parseHostOptions(args, options, error)) {
+    std::cerr << "lumaret: " << error << std::endl;
+    return 2;
+  }
+  if (options.help) {
+    std::cout << host::hostUsage();
+    return 0;
+  }
+  Device::setDPI(options.dpi);
+  setUpFiles(options);
+  if (options.profile) {
+    printProfile(options);
+    return 0;
+  }
+  return options.headless ? runHeadless(options) : runWindow(options);
 }

@@ -1,0 +1,84 @@
+#include "engine/render/ImageLoader.h"
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_image.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "engine/base/Log.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+namespace {
+// RGBA32 names the byte order r, g, b, a in memory on every host.
+constexpr Uint32 kRgba = SDL_PIXELFORMAT_RGBA32;
+
+// A surface over caller-owned pixels; SDL only reads them while saving.
+SDL_Surface* wrapPixels(int w, int h, const uint8_t* rgba) {
+  if (w <= 0 || h <= 0 || !rgba) return nullptr;
+  return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), w, h, 32, w * 4, kRgba);
+}
+}  // namespace
+
+bool ImageLoader::decode(const uint8_t* data, std::size_t size, DecodedImage& out) {
+  if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
+  SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
+  if (!rw) return false;
+  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  if (!loaded) return false;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, kRgba, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) return false;
+  bool ok = rgba->w > 0 && rgba->h > 0 && SDL_LockSurface(rgba) == 0;
+  if (ok) {
+    const size_t row = size_t(rgba->w) * 4;
+    std::vector<uint8_t> pixels(row * size_t(rgba->h));
+    const auto* src = static_cast<const uint8_t*>(rgba->pixels);
+    for (int y = 0; y < rgba->h; ++y)
+      std::memcpy(&pixels[size_t(y) * row], src + size_t(y) * size_t(rgba->pitch), row);
+    SDL_UnlockSurface(rgba);
+    out.width = rgba->w;
+    out.height = rgba->h;
+    out.rgba = std::move(pixels);
+  }
+  SDL_FreeSurface(rgba);
+  return ok;
+}
+
+bool ImageLoader::readFile(const std::string& path, std::vector<uint8_t>& out) {
+  if (path.empty()) return false;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[64 * 1024];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  if (ok) out = std::move(bytes);
+  return ok;
+}
+
+bool ImageLoader::savePng(int w, int h, const uint8_t* rgba, const std::string& path) {
+  SDL_Surface* s = wrapPixels(w, h, rgba);
+  bool ok = s && IMG_SavePNG(s, path.c_str()) == 0;
+  if (s) SDL_FreeSurface(s);
+  if (!ok) log("ImageLoader: cannot write PNG %s: %s", path.c_str(), SDL_GetError());
+  return ok;
+}
+
+bool ImageLoader::saveJpeg(int w, int h, const uint8_t* rgba, const std::string& path,
+                           int quality) {
+  SDL_Surface* s = wrapPixels(w, h, rgba);
+  bool ok = s && IMG_SaveJPG(s, path.c_str(), quality) == 0;
+  if (s) SDL_FreeSurface(s);
+  if (!ok) log("ImageLoader: cannot write JPEG %s: %s", path.c_str(), SDL_GetError());
+  return ok;
+}
+
+bool ImageLoader::savePng(const Texture& texture, const std::string& path) {
+  return savePng(texture.width(), texture.height(), texture.pixels().data(), path);
+}
+
+}  // namespace engine

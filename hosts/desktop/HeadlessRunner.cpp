@@ -1,0 +1,144 @@
+#include "hosts/desktop/HeadlessRunner.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+
+#include "engine/base/JsonWriter.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Node.h"
+#include "engine/scene/Scene.h"
+
+namespace host {
+
+using engine::Director;
+using engine::Node;
+using engine::TouchPhase;
+
+HeadlessRunner::HeadlessRunner(engine::ManualClock& clock, Hooks hooks, std::ostream& out,
+                               std::ostream& err)
+    : clock_(clock), hooks_(std::move(hooks)), out_(out), err_(err) {}
+
+int HeadlessRunner::run(std::istream& in) {
+  std::string line;
+  for (int number = 1; !quit_ && std::getline(in, line); ++number) {
+    ScriptCommand command;
+    std::string error;
+    if (!parseScriptLine(line, command, error) || !execute(command, error)) {
+      err_ << "line " << number << ": " << error << std::endl;
+      return 2;
+    }
+    if (Director::instance().isEnded()) break;
+  }
+  out_.flush();
+  return 0;
+}
+
+void HeadlessRunner::touch(int phase, float x, float y) {
+  Director& d = Director::instance();
+  // Window pixels from the top-left corner to the engine's y-up space.
+  d.dispatchTouch(TouchPhase(phase), {x, d.getWinSize().height - y});
+  d.drawScene();  // a scene change the touch asked for takes effect, no time passes
+}
+
+namespace {
+Node* search(Node* node, const std::string& scene, const std::string& element) {
+  if (!node || !node->isVisible()) return nullptr;
+  if (node->layoutSceneName() == scene && node->layoutElementName() == element) return node;
+  for (Node* child : node->getChildren())
+    if (Node* found = search(child, scene, element)) return found;
+  return nullptr;
+}
+}  // namespace
+
+Node* HeadlessRunner::findLaidOutNode(const std::string& scene, const std::string& element) {
+  Director& d = Director::instance();
+  if (Node* n = search(d.getRunningScene(), scene, element)) return n;
+  return search(d.getNotificationNode(), scene, element);
+}
+
+std::string HeadlessRunner::dumpJson() {
+  Director& d = Director::instance();
+  const float h = d.getWinSize().height;
+  engine::JsonWriter w;
+  w.beginObject().key("scene");
+  if (d.getRunningScene()) {
+    d.getRunningScene()->describeTree(w, h);
+  } else {
+    w.null();
+  }
+  w.key("notification");
+  if (d.getNotificationNode()) {
+    d.getNotificationNode()->describeTree(w, h);
+  } else {
+    w.null();
+  }
+  w.endObject();
+  return w.str();
+}
+
+bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
+  using K = ScriptCommand::Kind;
+  Director& d = Director::instance();
+  switch (c.kind) {
+    case K::Nothing:
+      return true;
+    case K::TapAt:
+      touch(int(TouchPhase::Began), c.x, c.y);
+      touch(int(TouchPhase::Ended), c.x, c.y);
+      return true;
+    case K::TapElement: {
+      Node* n = findLaidOutNode(c.scene, c.element);
+      if (!n) {
+        error = "no visible laid-out node for scene '" + c.scene + "' element '" + c.element + "'";
+        return false;
+      }
+      engine::Rect box = n->worldBoundingBox();
+      const float h = d.getWinSize().height;
+      touch(int(TouchPhase::Began), box.midX(), h - box.midY());
+      touch(int(TouchPhase::Ended), box.midX(), h - box.midY());
+      return true;
+    }
+    case K::Down:
+      touch(int(TouchPhase::Began), c.x, c.y);
+      return true;
+    case K::Move:
+      touch(int(TouchPhase::Moved), c.x, c.y);
+      return true;
+    case K::Up:
+      touch(int(TouchPhase::Ended), c.x, c.y);
+      return true;
+    case K::Advance: {
+      const long long frames = std::llround(c.value / kFrame);
+      for (long long i = 0; i < frames && !d.isEnded(); ++i) {
+        clock_.advance(kFrame);
+        d.mainLoop(float(kFrame));
+      }
+      return true;
+    }
+    case K::Now:
+      clock_.set(c.value);
+      return true;
+    case K::Screenshot:
+      if (!hooks_.screenshot || !hooks_.screenshot(c.file)) {
+        error = "could not write the screenshot '" + c.file + "'";
+        return false;
+      }
+      return true;
+    case K::Dump:
+      out_ << dumpJson() << '\n';
+      return true;
+    case K::Background:
+      if (hooks_.background) hooks_.background();
+      return true;
+    case K::Foreground:
+      if (hooks_.foreground) hooks_.foreground();
+      return true;
+    case K::Quit:
+      quit_ = true;
+      return true;
+  }
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,52 @@
+#pragma once
+// Runs headless commands against the director: taps, frames, the wall clock, dumps.
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "engine/base/Clock.h"
+#include "hosts/desktop/Script.h"
+
+namespace engine {
+class Node;
+}
+
+namespace host {
+
+class HeadlessRunner {
+ public:
+  struct Hooks {
+    std::function<bool(const std::string& file)> screenshot;  // false: it failed
+    std::function<void()> background;
+    std::function<void()> foreground;
+  };
+
+  HeadlessRunner(engine::ManualClock& clock, Hooks hooks, std::ostream& out, std::ostream& err);
+
+  // Runs every line until "quit", the end or the director's end. Returns the exit status:
+  // 0, or 2 after printing "line N: reason" for a line that cannot be carried out.
+  int run(std::istream& in);
+  // One command; false with the reason when it cannot be carried out.
+  bool execute(const ScriptCommand& command, std::string& error);
+  bool quitRequested() const { return quit_; }
+
+  // The running scene and the notification node as one JSON document.
+  static std::string dumpJson();
+  // The first visible node bound to (scene, element), searched depth-first in child order
+  // through the running scene, then the notification node; null when none.
+  static engine::Node* findLaidOutNode(const std::string& scene, const std::string& element);
+
+  static constexpr double kFrame = 1.0 / 60;
+
+ private:
+  void touch(int phase, float x, float y);
+
+  engine::ManualClock& clock_;
+  Hooks hooks_;
+  std::ostream& out_;
+  std::ostream& err_;
+  bool quit_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,128 @@
+#include "hosts/desktop/HostOptions.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+namespace host {
+
+const std::vector<DevicePreset>& devicePresets() {
+  static const std::vector<DevicePreset> presets = {
+      {"tablet", 1024, 768, 160, "4:3 tablet"},
+      {"tablet-wide", 1024, 600, 160, "wide 7-inch tablet"},
+      {"tablet-hd", 1920, 1200, 320, "high-density 16:10 tablet"},
+      {"phone", 960, 640, 240, "3:2 phone"},
+      {"phone-hd", 1920, 1080, 440, "full-HD phone"},
+      {"phone-small", 800, 480, 240, "small phone"},
+  };
+  return presets;
+}
+
+namespace {
+bool parseInt(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long v = std::strtol(s.c_str(), &end, 10);
+  if (errno || *end || v < 0 || v > 100000) return false;
+  out = int(v);
+  return true;
+}
+}  // namespace
+
+std::string hostUsage() {
+  std::string u =
+      "usage: lumaret [options]\n"
+      "  --size WxH        window size in pixels (default 1024x768)\n"
+      "  --dpi N           screen density to report (default 160)\n"
+      "  --device NAME     pose as a device (sets size and dpi):\n";
+  for (const DevicePreset& p : devicePresets()) {
+    char line[160];
+    std::snprintf(line, sizeof line, "                      %-12s %dx%d at %d dpi, %s\n", p.name,
+                  p.width, p.height, p.dpi, p.description);
+    u += line;
+  }
+  u +=
+      "  --data DIR        writable directory (default: the user's data folder)\n"
+      "  --content DIR     resource root (default: the build's content folder)\n"
+      "  --headless        no window; read commands from --script FILE or standard input\n"
+      "  --script FILE     headless commands, one per line\n"
+      "  --now EPOCH       starting wall clock in seconds since the epoch (headless)\n"
+      "  --profile         print the device profile as JSON and exit\n"
+      "  --help            this text\n"
+      "headless commands: tap X Y | tap SCENE ELEMENT | down X Y | move X Y | up X Y |\n"
+      "  advance SECONDS | now EPOCH | screenshot FILE.png | dump | background | foreground |\n"
+      "  quit   (X Y in window pixels from the top-left corner; # starts a comment)\n";
+  return u;
+}
+
+bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std::string& error) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      out = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--help" || a == "-h") {
+      o.help = true;
+    } else if (a == "--headless") {
+      o.headless = true;
+    } else if (a == "--profile") {
+      o.profile = true;
+    } else if (a == "--size") {
+      if (!value(v)) return false;
+      auto x = v.find('x');
+      if (x == std::string::npos || !parseInt(v.substr(0, x), o.width) ||
+          !parseInt(v.substr(x + 1), o.height)) {
+        error = "--size wants WxH, got '" + v + "'";
+        return false;
+      }
+    } else if (a == "--dpi") {
+      if (!value(v)) return false;
+      if (!parseInt(v, o.dpi)) {
+        error = "--dpi wants a whole number, got '" + v + "'";
+        return false;
+      }
+    } else if (a == "--device") {
+      if (!value(v)) return false;
+      const DevicePreset* found = nullptr;
+      for (const DevicePreset& p : devicePresets())
+        if (v == p.name) found = &p;
+      if (!found) {
+        error = "unknown device '" + v + "' (see --help)";
+        return false;
+      }
+      o.device = v;
+      o.width = found->width;
+      o.height = found->height;
+      o.dpi = found->dpi;
+    } else if (a == "--data") {
+      if (!value(o.dataDir)) return false;
+    } else if (a == "--content") {
+      if (!value(o.contentDir)) return false;
+    } else if (a == "--script") {
+      if (!value(o.scriptFile)) return false;
+      o.headless = true;
+    } else if (a == "--now") {
+      if (!value(v)) return false;
+      char* end = nullptr;
+      o.now = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end || !std::isfinite(o.now)) {
+        error = "--now wants seconds since the epoch, got '" + v + "'";
+        return false;
+      }
+      o.hasNow = true;
+    } else {
+      error = "unknown option '" + a + "' (see --help)";
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace host

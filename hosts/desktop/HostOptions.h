@@ -1,0 +1,34 @@
+#pragma once
+// The desktop host's command line.
+
+#include <string>
+#include <vector>
+
+namespace host {
+
+struct DevicePreset {
+  const char* name;
+  int width, height, dpi;
+  const char* description;
+};
+
+// The phones and tablets the desktop can pose as.
+const std::vector<DevicePreset>& devicePresets();
+
+struct HostOptions {
+  int width = 1024, height = 768, dpi = 160;
+  std::string device;
+  std::string dataDir, contentDir;
+  bool headless = false;
+  std::string scriptFile;  // empty: standard input
+  bool hasNow = false;
+  double now = 0;
+  bool profile = false;
+  bool help = false;
+};
+
+// Fills `out`; on a bad argument returns false with the reason in `error`.
+bool parseHostOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error);
+std::string hostUsage();
+
+}  // namespace host

@@ -1,0 +1,94 @@
+#include "hosts/desktop/Script.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <vector>
+
+namespace host {
+namespace {
+bool number(const std::string& s, double& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  out = std::strtod(s.c_str(), &end);
+  return *end == '\0' && std::isfinite(out);
+}
+}  // namespace
+
+bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& error) {
+  out = ScriptCommand();
+  std::istringstream in(line);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  if (words.empty() || words[0][0] == '#') return true;
+
+  using K = ScriptCommand::Kind;
+  const std::string& cmd = words[0];
+  const std::size_t args = words.size() - 1;
+  auto want = [&](std::size_t n, const char* form) {
+    if (args == n) return true;
+    error = cmd + " wants " + form;
+    return false;
+  };
+  auto point = [&](K kind) {
+    double x, y;
+    if (!want(2, "X Y")) return false;
+    if (!number(words[1], x) || !number(words[2], y)) {
+      error = cmd + " wants two numbers, got '" + words[1] + " " + words[2] + "'";
+      return false;
+    }
+    out.kind = kind;
+    out.x = float(x);
+    out.y = float(y);
+    return true;
+  };
+
+  if (cmd == "tap") {
+    double x, y;
+    if (!want(2, "X Y or SCENE ELEMENT")) return false;
+    if (number(words[1], x) && number(words[2], y)) return point(K::TapAt);
+    out.kind = K::TapElement;
+    out.scene = words[1];
+    out.element = words[2];
+    return true;
+  }
+  if (cmd == "down") return point(K::Down);
+  if (cmd == "move") return point(K::Move);
+  if (cmd == "up") return point(K::Up);
+  if (cmd == "advance" || cmd == "now") {
+    if (!want(1, cmd == "advance" ? "SECONDS" : "EPOCH")) return false;
+    double v;
+    if (!number(words[1], v) || v < 0) {
+      error = cmd + " wants a number of seconds >= 0, got '" + words[1] + "'";
+      return false;
+    }
+    out.kind = cmd == "advance" ? K::Advance : K::Now;
+    out.value = v;
+    return true;
+  }
+  if (cmd == "screenshot") {
+    if (!want(1, "FILE.png")) return false;
+    out.kind = K::Screenshot;
+    out.file = words[1];
+    return true;
+  }
+  struct Plain {
+    const char* name;
+    K kind;
+  };
+  static const Plain plain[] = {{"dump", K::Dump},
+                                {"background", K::Background},
+                                {"foreground", K::Foreground},
+                                {"quit", K::Quit}};
+  for (const Plain& p : plain) {
+    if (cmd == p.name) {
+      if (!want(0, "no arguments")) return false;
+      out.kind = p.kind;
+      return true;
+    }
+  }
+  error = "unknown command '" + cmd + "'";
+  return false;
+}
+
+}  // namespace host

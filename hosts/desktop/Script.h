@@ -1,0 +1,24 @@
+#pragma once
+// The headless command language, one command per line. Stable: extend it, never rename.
+
+#include <string>
+
+namespace host {
+
+struct ScriptCommand {
+  enum class Kind {
+    Nothing,  // blank line or comment
+    TapAt, TapElement, Down, Move, Up,
+    Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
+  };
+  Kind kind = Kind::Nothing;
+  float x = 0, y = 0;          // window pixels, top-left origin
+  std::string scene, element;  // TapElement
+  double value = 0;            // Advance seconds, Now epoch
+  std::string file;            // Screenshot
+};
+
+// Parses one line; on a bad line returns false with the reason in `error`.
+bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& error);
+
+}  // namespace host

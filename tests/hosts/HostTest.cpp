@@ -1,0 +1,198 @@
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/io/FileUtils.h"
+#include "engine/render/ImageLoader.h"
+#include "hosts/desktop/HostOptions.h"
+#include "hosts/desktop/Script.h"
+
+namespace {
+
+using host::ScriptCommand;
+using K = ScriptCommand::Kind;
+
+struct LineCase {
+  const char* line;
+  bool ok;
+  K kind;
+  const char* errorPart;
+};
+
+TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
+  const LineCase cases[] = {
+      {"", true, K::Nothing, ""},
+      {"   # a comment", true, K::Nothing, ""},
+      {"tap 10 20", true, K::TapAt, ""},
+      {"tap baby start", true, K::TapElement, ""},
+      {"tap 10", false, K::Nothing, "tap wants X Y or SCENE ELEMENT"},
+      {"down 1.5 2", true, K::Down, ""},
+      {"move 1 x", false, K::Nothing, "two numbers"},
+      {"up 3 4", true, K::Up, ""},
+      {"advance 61", true, K::Advance, ""},
+      {"advance -1", false, K::Nothing, ">= 0"},
+      {"advance nan", false, K::Nothing, ">= 0"},
+      {"now 1700000000", true, K::Now, ""},
+      {"screenshot a.png", true, K::Screenshot, ""},
+      {"screenshot", false, K::Nothing, "FILE.png"},
+      {"dump", true, K::Dump, ""},
+      {"dump now", false, K::Nothing, "no arguments"},
+      {"background", true, K::Background, ""},
+      {"foreground", true, K::Foreground, ""},
+      {"quit", true, K::Quit, ""},
+      {"jump 1 2", false, K::Nothing, "unknown command 'jump'"},
+  };
+  for (const LineCase& c : cases) {
+    ScriptCommand cmd;
+    std::string error;
+    EXPECT_EQ(host::parseScriptLine(c.line, cmd, error), c.ok) << c.line;
+    EXPECT_EQ(cmd.kind, c.kind) << c.line;
+    EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.line << " gave: " << error;
+  }
+  ScriptCommand cmd;
+  std::string error;
+  ASSERT_TRUE(host::parseScriptLine("tap window winbg.png", cmd, error));
+  EXPECT_EQ(cmd.scene, "window");
+  EXPECT_EQ(cmd.element, "winbg.png");
+}
+
+TEST(HostOptions, DevicePresetsSizesAndBadArguments) {
+  host::HostOptions o;
+  std::string error;
+  ASSERT_TRUE(host::parseHostOptions({"--device", "phone-hd", "--headless"}, o, error));
+  EXPECT_EQ(o.width, 1920);
+  EXPECT_EQ(o.height, 1080);
+  EXPECT_EQ(o.dpi, 440);
+  EXPECT_TRUE(o.headless);
+  o = {};
+  ASSERT_TRUE(host::parseHostOptions({"--size", "800x480", "--dpi", "240", "--now", "5"}, o, error));
+  EXPECT_EQ(o.width, 800);
+  EXPECT_EQ(o.now, 5);
+  for (std::vector<std::string> bad : {std::vector<std::string>{"--size", "800"},
+                                       {"--device", "toaster"}, {"--dpi"}, {"--frobnicate"}}) {
+    host::HostOptions x;
+    EXPECT_FALSE(host::parseHostOptions(bad, x, error)) << bad[0];
+    EXPECT_FALSE(error.empty());
+  }
+  EXPECT_NE(host::hostUsage().find("tablet-wide"), std::string::npos);
+}
+
+// Runs the shipped program on a script; gives its exit status and its two outputs.
+struct RunResult {
+  int status = -1;
+  std::string out, err;
+};
+
+class HostProgram : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/lumaret-host-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir = tmpl;
+  }
+  void TearDown() override {
+    std::string cmd = "rm -rf '" + dir + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+  }
+  RunResult run(const std::string& script, const std::vector<std::string>& extra = {}) {
+    std::ofstream(dir + "/script.txt") << script;
+    std::string cmd = std::string(LUMARET_BINARY) + " --headless --data '" + dir + "/data'" +
+                      " --script '" + dir + "/script.txt'";
+    for (const std::string& e : extra) cmd += " " + e;
+    cmd += " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
+    RunResult r;
+    int raw = std::system(cmd.c_str());
+    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    r.out = slurp(dir + "/out.txt");
+    r.err = slurp(dir + "/err.txt");
+    return r;
+  }
+  static std::string slurp(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  std::string dir;
+};
+
+// The first node in a dump tree with the given class, depth-first.
+const cJSON* findClass(const cJSON* node, const char* cls) {
+  if (!node) return nullptr;
+  const cJSON* c = cJSON_GetObjectItemCaseSensitive(node, "class");
+  if (cJSON_IsString(c) && std::string(c->valuestring) == cls) return node;
+  const cJSON* kids = cJSON_GetObjectItemCaseSensitive(node, "children");
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, kids) {
+    if (const cJSON* f = findClass(k, cls)) return f;
+  }
+  return nullptr;
+}
+
+TEST_F(HostProgram, TapsAdvancesDumpsAndTakesAScreenshot) {
+  RunResult r = run("tap 100 100\ndown 5 5\nmove 6 6\nup 6 6\nadvance 0.5\ndump\nscreenshot " + dir +
+                  "/shot.png\nquit\ndump\n",
+              {"--size", "640x400"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  // One dump only: "quit" ends the script.
+  cJSON* doc = cJSON_Parse(r.out.c_str());
+  ASSERT_NE(doc, nullptr) << r.out;
+  const cJSON* scene = cJSON_GetObjectItemCaseSensitive(doc, "scene");
+  ASSERT_TRUE(cJSON_IsObject(scene));
+  const cJSON* box = cJSON_GetObjectItemCaseSensitive(scene, "box");
+  ASSERT_EQ(cJSON_GetArraySize(box), 4);
+  EXPECT_EQ(cJSON_GetArrayItem(box, 2)->valuedouble, 640);
+  const cJSON* label = findClass(scene, "Label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_NE(std::string(cJSON_GetObjectItemCaseSensitive(label, "text")->valuestring).find("gęślą"),
+            std::string::npos);
+  EXPECT_NE(findClass(scene, "Sprite"), nullptr);
+  EXPECT_NE(findClass(scene, "LayerColor"), nullptr);
+  EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItemCaseSensitive(doc, "notification")));
+  cJSON_Delete(doc);
+
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(engine::FileUtils::readFile(dir + "/shot.png", png));
+  engine::DecodedImage image;
+  ASSERT_TRUE(engine::ImageLoader::decode(png.data(), png.size(), image));
+  EXPECT_EQ(image.width, 640);
+  EXPECT_EQ(image.height, 400);
+}
+
+TEST_F(HostProgram, ABadLineStopsWithItsNumberAndStatusTwo) {
+  RunResult r = run("advance 0.1\n\ntap 1\ndump\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 3: tap wants X Y or SCENE ELEMENT"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "") << "nothing after the bad line runs";
+
+  r = run("tap nosuch element\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 1: no visible laid-out node"), std::string::npos) << r.err;
+}
+
+TEST_F(HostProgram, ProfilePrintsJsonAndHelpListsTheDevices) {
+  RunResult r = run("", {"--profile", "--device", "tablet-wide"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  cJSON* doc = cJSON_Parse(r.out.c_str());
+  ASSERT_NE(doc, nullptr) << r.out;
+  EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(doc, "width")->valueint, 1024);
+  EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(doc, "height")->valueint, 600);
+  const cJSON* writable = cJSON_GetObjectItemCaseSensitive(doc, "writablePath");
+  ASSERT_TRUE(cJSON_IsString(writable));
+  EXPECT_EQ(std::string(writable->valuestring), dir + "/data/");
+  cJSON_Delete(doc);
+
+  r = run("", {"--bogus"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("unknown option"), std::string::npos);
+}
+
+}  // namespace
