@@ -19,13 +19,66 @@ SDL_Surface* wrapPixels(int w, int h, const uint8_t* rgba) {
   if (w <= 0 || h <= 0 || !rgba) return nullptr;
   return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), w, h, 32, w * 4, kRgba);
 }
+// Pictures larger than this are refused before decoding: a small broken or hostile file can
+// claim any size, and the decoder would allocate it.
+constexpr long long kMaxSide = 8192;
+constexpr long long kMaxPixels = 32ll * 1024 * 1024;
+
+unsigned be16(const uint8_t* p) { return unsigned(p[0]) << 8 | p[1]; }
+unsigned long be32(const uint8_t* p) {
+  return (unsigned long)p[0] << 24 | (unsigned long)p[1] << 16 | (unsigned long)p[2] << 8 | p[3];
+}
+
+// The size a PNG or JPEG header claims; false when the header does not say.
+bool claimedSize(const uint8_t* d, std::size_t n, bool png, long long& w, long long& h) {
+  if (png) {
+    if (n < 24 || std::memcmp(d + 12, "IHDR", 4) != 0) return false;
+    w = (long long)be32(d + 16);
+    h = (long long)be32(d + 20);
+    return true;
+  }
+  // JPEG: walk the markers up to the first start-of-frame.
+  std::size_t i = 2;
+  while (i + 4 <= n) {
+    if (d[i] != 0xff) return false;
+    const uint8_t marker = d[i + 1];
+    if (marker == 0xff) {
+      ++i;
+      continue;
+    }
+    const unsigned length = be16(d + i + 2);
+    const bool frame = marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 &&
+                       marker != 0xcc;
+    if (frame) {
+      if (i + 9 > n) return false;
+      h = be16(d + i + 5);
+      w = be16(d + i + 7);
+      return true;
+    }
+    if (length < 2) return false;
+    i += 2 + length;
+  }
+  return false;
+}
 }  // namespace
 
 bool ImageLoader::decode(const uint8_t* data, std::size_t size, DecodedImage& out) {
   if (!data || size == 0 || size > size_t(INT32_MAX)) return false;
+  // Only PNG and JPEG are pictures here: the other decoders SDL_image would try on a guess
+  // widen what a downloaded file can reach (its SVG reader leaks on broken input).
+  static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  static const uint8_t kJpeg[] = {0xff, 0xd8, 0xff};
+  const char* type = nullptr;
+  if (size >= sizeof kPng && std::memcmp(data, kPng, sizeof kPng) == 0) type = "PNG";
+  if (size >= sizeof kJpeg && std::memcmp(data, kJpeg, sizeof kJpeg) == 0) type = "JPG";
+  if (!type) return false;
+  long long w = 0, h = 0;
+  if (!claimedSize(data, size, type[0] == 'P', w, h) || w <= 0 || h <= 0 || w > kMaxSide ||
+      h > kMaxSide || w * h > kMaxPixels)
+    return false;
   SDL_RWops* rw = SDL_RWFromConstMem(data, int(size));
   if (!rw) return false;
-  SDL_Surface* loaded = IMG_Load_RW(rw, 1);
+  SDL_Surface* loaded = IMG_LoadTyped_RW(rw, 1, type);
   if (!loaded) return false;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, kRgba, 0);
   SDL_FreeSurface(loaded);

@@ -16,6 +16,7 @@
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
 #include "engine/platform/ApplicationBase.h"
 #include "engine/platform/DesktopPlatformBridge.h"
 #include "engine/platform/Device.h"
@@ -40,6 +41,7 @@ class DemoApplication : public ApplicationBase {
     return true;
   }
   void applicationDidEnterBackground() override {
+    UserDefault::instance().flush();
     SoundEngine::shared().pauseBackgroundMusic();
     SoundEngine::shared().pauseAllEffects();
     Director::instance().stopAnimation();
@@ -104,6 +106,7 @@ int runHeadless(const host::HostOptions& o) {
     status = runner.run(script);
   }
   Director::reset();
+  UserDefault::instance().flush();
   Clock::setCurrent(nullptr);
   return status;
 }
@@ -184,6 +187,7 @@ int runWindow(const host::HostOptions& o) {
     director.mainLoop(float(dt));
   }
   Director::reset();
+  UserDefault::instance().flush();
   SoundEngine::setShared(nullptr);
   PlatformBridge::setShared(nullptr);
   renderer.reset();
