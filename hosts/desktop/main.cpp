@@ -24,45 +24,45 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
-#include "hosts/desktop/DemoScene.h"
 #include "hosts/desktop/HeadlessRunner.h"
 #include "hosts/desktop/HostOptions.h"
+#include "source/shell/Application.h"
+#include "source/shell/Entry.h"
 
 namespace {
 
 using namespace engine;
 
-// Stands in for the application until its own start-up exists.
-class DemoApplication : public ApplicationBase {
- public:
-  bool applicationDidFinishLaunching(const char*) override {
-    Director::instance().runWithScene(host::createDemoScene());
-    Director::instance().drawScene();
-    return true;
-  }
-  void applicationDidEnterBackground() override {
-    UserDefault::instance().flush();
-    SoundEngine::shared().pauseBackgroundMusic();
-    SoundEngine::shared().pauseAllEffects();
-    Director::instance().stopAnimation();
-  }
-  void applicationWillEnterForeground() override {
-    Director::instance().startAnimation();
-    SoundEngine::shared().resumeAllEffects();
-  }
-};
+// The application's own background and foreground handling.
+void toBackground() {
+  if (Application* app = Application::instance()) app->applicationDidEnterBackground();
+}
+void toForeground() {
+  if (Application* app = Application::instance()) app->applicationWillEnterForeground();
+}
 
 void setUpFiles(const host::HostOptions& o) {
   FileUtils& files = FileUtils::instance();
   files.setResourceRoot(o.contentDir.empty() ? std::string(LUMARET_CONTENT_DIR) : o.contentDir);
   if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
-  files.setSearchPaths({"universal", "content", files.getWritablePath()});
 }
 
 void printProfile(const host::HostOptions& o) {
+  Application::classifyDevice(Size(float(o.width), float(o.height)), Device::getDPI());
+  Application::applySearchPaths();
   JsonWriter w;
   w.beginObject();
   w.key("width").value(o.width).key("height").value(o.height).key("dpi").value(Device::getDPI());
+  w.key("kivoEngineIsTablet").value(Application::kivoEngineIsTablet);
+  w.key("kivoEngineSize").value(Application::kivoEngineSize);
+  w.key("kivoEngineDimensionDir").value(Application::kivoEngineDimensionDir);
+  w.key("isWideScreen").value(Application::isWideScreen);
+  w.key("designSize").beginArray().value(double(Application::designSize.width))
+      .value(double(Application::designSize.height)).endArray();
+  w.key("designPositioningSize").beginArray().value(double(Application::designPositioningSize.width))
+      .value(double(Application::designPositioningSize.height)).endArray();
+  w.key("scaleRatio").value(double(Application::scaleRatio));
+  w.key("kivoPlatform").value(Application::kivoPlatform);
   w.key("language").value(Device::getLanguageNumber());
   w.key("searchPaths").beginArray();
   for (const std::string& p : FileUtils::instance().getSearchPaths()) w.value(p);
@@ -76,11 +76,7 @@ int runHeadless(const host::HostOptions& o) {
   ManualClock clock(o.hasNow ? o.now : double(SystemClock().now()));
   Clock::setCurrent(&clock);
   Director& director = Director::instance();
-  director.setFrameSize(Size(float(o.width), float(o.height)));
-  director.markHasView();
-
-  DemoApplication app;
-  if (app.run(nullptr) != 0) return 1;
+  shell::rendererInit(o.width, o.height);
 
   std::unique_ptr<SdlRenderer> offscreen;
   host::HeadlessRunner::Hooks hooks;
@@ -90,8 +86,8 @@ int runHeadless(const host::HostOptions& o) {
     director.drawTo(*offscreen);
     return offscreen->savePng(file);
   };
-  hooks.background = [&] { app.applicationDidEnterBackground(); };
-  hooks.foreground = [&] { app.applicationWillEnterForeground(); };
+  hooks.background = toBackground;
+  hooks.foreground = toForeground;
   host::HeadlessRunner runner(clock, hooks, std::cout, std::cerr);
 
   int status;
@@ -133,11 +129,8 @@ int runWindow(const host::HostOptions& o) {
   SoundEngine::setShared(&sound);
 
   Director& director = Director::instance();
-  director.setFrameSize(Size(float(o.width), float(o.height)));
   director.setRenderer(renderer.get());
-  director.markHasView();
-  DemoApplication app;
-  if (app.run(nullptr) != 0) return 1;
+  shell::rendererInit(o.width, o.height);
 
   Uint64 last = SDL_GetPerformanceCounter();
   bool down = false;
@@ -167,8 +160,8 @@ int runWindow(const host::HostOptions& o) {
           }
           break;
         case SDL_WINDOWEVENT:
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) app.applicationDidEnterBackground();
-          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) app.applicationWillEnterForeground();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) toBackground();
+          if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) toForeground();
           break;
         case SDL_RENDER_TARGETS_RESET:
         case SDL_RENDER_DEVICE_RESET:

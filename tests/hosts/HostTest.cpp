@@ -138,24 +138,32 @@ const cJSON* findClass(const cJSON* node, const char* cls) {
 }
 
 TEST_F(HostProgram, TapsAdvancesDumpsAndTakesAScreenshot) {
-  RunResult r = run("tap 100 100\ndown 5 5\nmove 6 6\nup 6 6\nadvance 0.5\ndump\nscreenshot " + dir +
-                  "/shot.png\nquit\ndump\n",
-              {"--size", "640x400"});
+  RunResult r = run("dump\ntap 100 100\ndown 5 5\nmove 6 6\nup 6 6\nadvance 1\ndump\nscreenshot " +
+                        dir + "/shot.png\nquit\ndump\n",
+                    {"--size", "640x400"});
   ASSERT_EQ(r.status, 0) << r.err;
-  // One dump only: "quit" ends the script.
-  cJSON* doc = cJSON_Parse(r.out.c_str());
-  ASSERT_NE(doc, nullptr) << r.out;
+  // Two dumps only: "quit" ends the script.
+  std::istringstream lines(r.out);
+  std::string first, second, third;
+  std::getline(lines, first);
+  std::getline(lines, second);
+  EXPECT_FALSE(std::getline(lines, third));
+
+  cJSON* splash = cJSON_Parse(first.c_str());
+  ASSERT_NE(splash, nullptr) << first;
+  EXPECT_NE(findClass(cJSON_GetObjectItemCaseSensitive(splash, "scene"), "SplashScreen"), nullptr);
+  cJSON_Delete(splash);
+
+  cJSON* doc = cJSON_Parse(second.c_str());
+  ASSERT_NE(doc, nullptr) << second;
   const cJSON* scene = cJSON_GetObjectItemCaseSensitive(doc, "scene");
   ASSERT_TRUE(cJSON_IsObject(scene));
   const cJSON* box = cJSON_GetObjectItemCaseSensitive(scene, "box");
   ASSERT_EQ(cJSON_GetArraySize(box), 4);
   EXPECT_EQ(cJSON_GetArrayItem(box, 2)->valuedouble, 640);
-  const cJSON* label = findClass(scene, "Label");
-  ASSERT_NE(label, nullptr);
-  EXPECT_NE(std::string(cJSON_GetObjectItemCaseSensitive(label, "text")->valuestring).find("gęślą"),
-            std::string::npos);
-  EXPECT_NE(findClass(scene, "Sprite"), nullptr);
-  EXPECT_NE(findClass(scene, "LayerColor"), nullptr);
+  const cJSON* home = findClass(scene, "Home");
+  ASSERT_NE(home, nullptr) << "the splash hands over to the home scene";
+  EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(home, "tag")->valueint, 100);
   EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItemCaseSensitive(doc, "notification")));
   cJSON_Delete(doc);
 
@@ -188,6 +196,12 @@ TEST_F(HostProgram, ProfilePrintsJsonAndHelpListsTheDevices) {
   const cJSON* writable = cJSON_GetObjectItemCaseSensitive(doc, "writablePath");
   ASSERT_TRUE(cJSON_IsString(writable));
   EXPECT_EQ(std::string(writable->valuestring), dir + "/data/");
+  EXPECT_STREQ(cJSON_GetObjectItemCaseSensitive(doc, "kivoEngineDimensionDir")->valuestring, "tablet-small");
+  EXPECT_TRUE(cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(doc, "isWideScreen")));
+  const cJSON* paths = cJSON_GetObjectItemCaseSensitive(doc, "searchPaths");
+  ASSERT_EQ(cJSON_GetArraySize(paths), 6);
+  EXPECT_STREQ(cJSON_GetArrayItem(paths, 0)->valuestring, "custom-tablet-small");
+  EXPECT_EQ(std::string(cJSON_GetArrayItem(paths, 5)->valuestring), dir + "/data/");
   cJSON_Delete(doc);
 
   r = run("", {"--bogus"});

@@ -1,0 +1,30 @@
+#include "source/shell/Entry.h"
+
+#include "engine/base/Log.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "source/shell/Application.h"
+
+namespace shell {
+namespace {
+int launches = 0;
+}
+
+void rendererInit(int width, int height) {
+  engine::Director& director = engine::Director::instance();
+  if (director.hasView() && Application::instance()) {
+    // The drawing context was lost and made again: only what the renderer held comes back.
+    engine::TextureCache::instance().reloadAll();
+    engine::log("event_come_to_foreground");
+    return;
+  }
+  director.setFrameSize(engine::Size(float(width), float(height)));
+  // The one application lives as long as the process.
+  static Application* application = new Application();
+  ++launches;
+  application->run(nullptr);
+}
+
+int launchCount() { return launches; }
+
+}  // namespace shell
