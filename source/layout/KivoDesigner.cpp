@@ -45,6 +45,11 @@ void KivoDesigner::reset() {
   selectors_ = nullptr;
 }
 
+void KivoDesigner::setDictionaries(PlistDictionary* scene, PlistDictionary* selectors) {
+  scene_ = scene ? scene : PlistDictionary::create();
+  selectors_ = selectors ? selectors : PlistDictionary::create();
+}
+
 PlistDictionary* KivoDesigner::sceneDictionary(const std::string& name) {
   if (!scene_) return nullptr;
   if (Application::isWideScreen) {

@@ -27,6 +27,8 @@ class KivoDesigner {
   static void reloadSceneFile();
   // Forgets both files (tests).
   static void reset();
+  // Uses the given dictionaries as the two files (tests and fuzzing); null reads as empty.
+  static void setDictionaries(engine::PlistDictionary* scene, engine::PlistDictionary* selectors);
 
   // The scene's dictionary: "<name>#wide" on a wide screen when present, else "<name>"; null
   // when missing.

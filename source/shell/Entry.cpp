@@ -8,19 +8,22 @@
 namespace shell {
 namespace {
 int launches = 0;
-}
+// The one application lives as long as the process.
+Application* application = nullptr;
+}  // namespace
 
 void rendererInit(int width, int height) {
   engine::Director& director = engine::Director::instance();
-  if (director.hasView() && Application::instance()) {
+  // The application gives the director its view when it launches, so an application means a
+  // view already exists.
+  if (application) {
     // The drawing context was lost and made again: only what the renderer held comes back.
     engine::TextureCache::instance().reloadAll();
     engine::log("event_come_to_foreground");
     return;
   }
   director.setFrameSize(engine::Size(float(width), float(height)));
-  // The one application lives as long as the process.
-  static Application* application = new Application();
+  application = new Application();
   ++launches;
   application->run(nullptr);
 }

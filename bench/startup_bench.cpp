@@ -1,0 +1,91 @@
+// Launch to the first drawn frame, headless, against the work it cannot avoid: parsing both
+// scene files and decoding the splash picture.
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "BenchRatio.h"
+#include "engine/base/Log.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Plist.h"
+#include "engine/io/UserDefault.h"
+#include "engine/platform/Device.h"
+#include "engine/render/ImageLoader.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "source/layout/KivoDesigner.h"
+#include "source/shell/Application.h"
+
+using namespace engine;
+
+namespace {
+const std::string kContent = LUMARET_CONTENT_DIR;
+
+void prepare() {
+  Director::reset();
+  TextureCache::instance().removeAll();
+  KivoDesigner::reset();
+  Application::resetState();
+  FileUtils::instance().setResourceRoot(kContent);
+}
+
+void BM_LaunchToFirstFrame(benchmark::State& state) {
+  setLogSink([](const std::string&) {});
+  char tmpl[] = "/tmp/lumaret-bench-XXXXXX";
+  if (!mkdtemp(tmpl)) {
+    state.SkipWithError("no temporary folder");
+    return;
+  }
+  FileUtils::instance().setWritablePath(tmpl);
+  UserDefault::reset();
+  Device::setDPI(160);
+  RecordingRenderer renderer;
+  for (auto _ : state) {
+    state.PauseTiming();
+    prepare();
+    Director::instance().setRenderer(&renderer);
+    Director::instance().setFrameSize(Size(2048, 1536));
+    state.ResumeTiming();
+    Application app;
+    app.applicationDidFinishLaunching(nullptr);
+    benchmark::DoNotOptimize(renderer.frames());
+  }
+  prepare();
+  setLogSink(nullptr);
+  std::system((std::string("rm -rf '") + tmpl + "'").c_str());
+}
+BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_ParseScenesAndDecodeSplash(benchmark::State& state) {
+  const std::string scenes = kContent + "universal/Scenes2.plist";
+  const std::string selectors = kContent + "universal/Selectors.plist";
+  std::string picture = kContent + "universal/Default@2x~ipad.png";
+  std::vector<uint8_t> a, b, p;
+  if (!FileUtils::readFile(scenes, a) || !FileUtils::readFile(selectors, b) ||
+      !FileUtils::readFile(picture, p)) {
+    state.SkipWithError("build the content first (the lumaret_content target)");
+    return;
+  }
+  for (auto _ : state) {
+    // The files are read again each time, as the launch must.
+    FileUtils::readFile(scenes, a);
+    FileUtils::readFile(selectors, b);
+    FileUtils::readFile(picture, p);
+    auto s = readPlistDictionary(a.data(), a.size());
+    auto t = readPlistDictionary(b.data(), b.size());
+    DecodedImage image;
+    ImageLoader::decode(p.data(), p.size(), image);
+    benchmark::DoNotOptimize(s.get());
+    benchmark::DoNotOptimize(t.get());
+    benchmark::DoNotOptimize(image.rgba.data());
+  }
+}
+BENCHMARK(BM_ParseScenesAndDecodeSplash)->Unit(benchmark::kMicrosecond);
+}  // namespace
+
+int main(int argc, char** argv) {
+  return lumaret_bench::runWithRatios(
+      argc, argv, {{"BM_LaunchToFirstFrame", "BM_ParseScenesAndDecodeSplash", 1.5}});
+}

@@ -1,0 +1,93 @@
+# Checks one content file before the build copies it, so that a slip shows up as a build error
+# with file and line instead of a text that silently goes missing at run time.
+#   cmake -DKIND=strings|plist -DFILE=<path> [-DXMLLINT=<path>] -P CheckContent.cmake
+#
+# strings: every line is empty, a comment (a line holding "/*", "//" or "*/" is skipped whole
+#          by the reader) or "key" = "value"; with no key given twice.
+# plist:   an XML property list whose root is a dictionary (well-formed, when xmllint is there).
+
+if(NOT DEFINED FILE OR NOT EXISTS "${FILE}")
+  message(FATAL_ERROR "content check: no such file: ${FILE}")
+endif()
+
+if(KIND STREQUAL "plist")
+  file(READ "${FILE}" text)
+  if(NOT text MATCHES "<plist[^>]*>")
+    message(FATAL_ERROR "${FILE}: not an XML property list (write the XML form)")
+  endif()
+  # The first element after <plist> must open the root dictionary (comments may stand before).
+  string(REGEX REPLACE "<!--([^-]|-[^-])*-->" "" bare "${text}")
+  if(NOT bare MATCHES "<plist[^>]*>[ \t\r\n]*<dict[ \t]*/?>")
+    message(FATAL_ERROR "${FILE}: the root of the property list must be a <dict>")
+  endif()
+  if(XMLLINT)
+    execute_process(COMMAND "${XMLLINT}" --noout --nonet "${FILE}"
+      RESULT_VARIABLE rc ERROR_VARIABLE err)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "${FILE}: not well-formed XML:\n${err}")
+    endif()
+  endif()
+  return()
+endif()
+
+if(NOT KIND STREQUAL "strings")
+  message(FATAL_ERROR "content check: unknown KIND '${KIND}'")
+endif()
+
+file(READ "${FILE}" head LIMIT 3 HEX)
+if(head STREQUAL "efbbbf")
+  message(FATAL_ERROR "${FILE}:1: remove the byte-order mark (it would become part of the first key)")
+endif()
+file(READ "${FILE}" text)
+
+# Walk the lines by hand: a CMake list would split at the ";" that ends every pair.
+set(errors "")
+set(keys "")
+set(number 0)
+set(rest "${text}")
+while(NOT rest STREQUAL "")
+  math(EXPR number "${number} + 1")
+  string(FIND "${rest}" "\n" nl)
+  if(nl EQUAL -1)
+    set(line "${rest}")
+    set(rest "")
+  else()
+    string(SUBSTRING "${rest}" 0 ${nl} line)
+    math(EXPR next "${nl} + 1")
+    string(SUBSTRING "${rest}" ${next} -1 rest)
+  endif()
+  string(REGEX REPLACE "\r$" "" line "${line}")
+  string(STRIP "${line}" stripped)
+  if(stripped STREQUAL "")
+    continue()
+  endif()
+  string(FIND "${line}" "/*" c1)
+  string(FIND "${line}" "//" c2)
+  string(FIND "${line}" "*/" c3)
+  string(REGEX MATCH "^\"([^\"]+)\"[ \t]*=[ \t]*\".*\"[ \t]*;$" pair "${stripped}")
+  if(NOT c1 EQUAL -1 OR NOT c2 EQUAL -1 OR NOT c3 EQUAL -1)
+    if(pair)
+      string(APPEND errors "${FILE}:${number}: this pair holds a comment marker (/*, // or */), so the reader skips the whole line\n")
+    endif()
+    continue()
+  endif()
+  if(NOT pair)
+    string(APPEND errors "${FILE}:${number}: expected \"key\" = \"value\"; (or a comment line)\n")
+    continue()
+  endif()
+  set(key "${CMAKE_MATCH_1}")
+  # Keys are compared as texts; a list would misread one holding ";" or brackets.
+  string(FIND "${keys}" "\n${key}\n" seen)
+  if(NOT seen EQUAL -1)
+    string(APPEND errors "${FILE}:${number}: the key \"${key}\" is given twice (the first value wins)\n")
+  else()
+    if(keys STREQUAL "")
+      set(keys "\n")
+    endif()
+    string(APPEND keys "${key}\n")
+  endif()
+endwhile()
+
+if(NOT errors STREQUAL "")
+  message(FATAL_ERROR "strings file check failed:\n${errors}")
+endif()
