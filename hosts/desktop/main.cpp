@@ -63,6 +63,9 @@ void printProfile(const host::HostOptions& o) {
       .value(double(Application::designPositioningSize.height)).endArray();
   w.key("scaleRatio").value(double(Application::scaleRatio));
   w.key("kivoPlatform").value(Application::kivoPlatform);
+  w.key("isRanByNotification").value(Application::isRanByNotification);
+  w.key("kivoAppTotalToWin").value(Application::kivoAppTotalToWin);
+  w.key("kivoAppScorePerItem").value(Application::kivoAppScorePerItem);
   w.key("language").value(Device::getLanguageNumber());
   w.key("searchPaths").beginArray();
   for (const std::string& p : FileUtils::instance().getSearchPaths()) w.value(p);
