@@ -23,8 +23,10 @@ Ref* Ref::autorelease() {
 }
 
 AutoreleasePool& AutoreleasePool::current() {
-  static AutoreleasePool pool;
-  return pool;
+  // Never destroyed: objects still waiting at exit stay reachable instead of being dropped
+  // half-way through the static destructors.
+  static AutoreleasePool* pool = new AutoreleasePool();
+  return *pool;
 }
 
 void AutoreleasePool::drain() {

@@ -1,6 +1,7 @@
 #include "source/layout/KivoDesigner.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
@@ -32,7 +33,26 @@ RefPtr<PlistDictionary> load(const char* name) {
 }
 }  // namespace
 
-void KivoDesigner::create(engine::Size, engine::Size, engine::Size) { reloadSceneFile(); }
+namespace {
+// frame / canvas per axis; a zero or non-finite ratio gives 1 (nothing divides by zero).
+engine::Vec2 ratio(engine::Size frame, engine::Size canvas) {
+  auto one = [](float a, float b) {
+    float r = b > 0 ? a / b : 1.0f;
+    return std::isfinite(r) && r > 0 ? r : 1.0f;
+  };
+  return engine::Vec2(one(frame.width, canvas.width), one(frame.height, canvas.height));
+}
+}  // namespace
+
+void KivoDesigner::create(engine::Size frameSize, engine::Size designSize,
+                          engine::Size designPositioningSize) {
+  // Pictures made at design size are scaled by the fit factor of the design canvas.
+  fullScaleRatioPoint = ratio(frameSize, designSize);
+  const float fit = float(std::min(double(fullScaleRatioPoint.x), double(fullScaleRatioPoint.y)));
+  scalePoint = engine::Vec2(fit, fit);
+  relativeScalePoint = ratio(frameSize, designPositioningSize);
+  reloadSceneFile();
+}
 
 void KivoDesigner::reloadSceneFile() {
   // Dimension objects retain the dictionary they read, so replacing ours frees nothing in use.
@@ -41,6 +61,7 @@ void KivoDesigner::reloadSceneFile() {
 }
 
 void KivoDesigner::reset() {
+  scalePoint = fullScaleRatioPoint = relativeScalePoint = engine::Vec2();
   scene_ = nullptr;
   selectors_ = nullptr;
 }
