@@ -45,26 +45,24 @@ Size KivoDesignerDimensions::designCanvas(const PlistDictionary* scene) {
   return Application::designSize;
 }
 
-engine::Vec2 KivoDesignerDimensions::axisFactors(const PlistDictionary* scene) {
-  Size c = designCanvas(scene);
+engine::Vec2 KivoDesignerDimensions::axisFactorsFor(Size c) {
   Size win = engine::Director::instance().getWinSize();
   if (c.width <= 0 || c.height <= 0) return engine::Vec2(1, 1);
   return engine::Vec2(win.width / c.width, win.height / c.height);
+}
+
+engine::Vec2 KivoDesignerDimensions::axisFactors(const PlistDictionary* scene) {
+  return axisFactorsFor(designCanvas(scene));
 }
 
 namespace {
 float finiteOrOne(double v) { return std::isfinite(v) && v > 0 ? float(v) : 1.0f; }
 }  // namespace
 
-float KivoDesignerDimensions::fitFactor(const PlistDictionary* scene) {
-  engine::Vec2 f = axisFactors(scene);
-  return finiteOrOne(std::min(double(f.x), double(f.y)));
-}
-
-float KivoDesignerDimensions::fillFactor(const PlistDictionary* scene) {
-  engine::Vec2 f = axisFactors(scene);
-  return finiteOrOne(std::max(double(f.x), double(f.y)));
-}
+float KivoDesignerDimensions::fitOf(engine::Vec2 f) { return finiteOrOne(std::min(double(f.x), double(f.y))); }
+float KivoDesignerDimensions::fillOf(engine::Vec2 f) { return finiteOrOne(std::max(double(f.x), double(f.y))); }
+float KivoDesignerDimensions::fitFactor(const PlistDictionary* scene) { return fitOf(axisFactors(scene)); }
+float KivoDesignerDimensions::fillFactor(const PlistDictionary* scene) { return fillOf(axisFactors(scene)); }
 
 Size KivoDesignerDimensions::elementSize(const PlistDictionary* scene, const std::string& element) {
   if (!scene) return {};

@@ -27,6 +27,10 @@ class KivoDesignerDimensions : public engine::Ref {
   static float fitFactor(const engine::PlistDictionary* scene);
   static float fillFactor(const engine::PlistDictionary* scene);
   static engine::Vec2 axisFactors(const engine::PlistDictionary* scene);
+  // The per-axis factors of a known canvas (what axisFactors computes after finding it).
+  static engine::Vec2 axisFactorsFor(engine::Size canvas);
+  static float fitOf(engine::Vec2 axis);
+  static float fillOf(engine::Vec2 axis);
   // The element's stored size: its "Sizes" entry when not 0 x 0, else the scene's default size,
   // else 0 x 0.
   static engine::Size elementSize(const engine::PlistDictionary* scene, const std::string& element);

@@ -100,11 +100,13 @@ void KivoNode::positionElement(bool fill, bool scaleSize, bool stretch) {
     }
   }
   std::vector<std::string> parts;
+  parts.reserve(2);
   splitWithKivo(text, parts);
 
   const Size s = KivoDesignerDimensions::elementSize(scene, elementName_);
-  const float fit = KivoDesignerDimensions::fitFactor(scene);
-  const float fillF = KivoDesignerDimensions::fillFactor(scene);
+  const Vec2 axis = KivoDesignerDimensions::axisFactorsFor(c);
+  const float fit = KivoDesignerDimensions::fitOf(axis);
+  const float fillF = KivoDesignerDimensions::fillOf(axis);
   Size z = s;
   if (!fill) {
     layoutScaleX_ = layoutScaleY_ = fit;

@@ -33,6 +33,13 @@ KivoPointFloat::KivoPointFloat(std::string_view text) {
     }
   }
   // strtod needs a terminated copy; it stops at the first character that is not a number.
-  std::string rest(text.substr(prefix < text.size() ? prefix : text.size()));
-  value = float(std::strtod(rest.c_str(), nullptr));
+  std::string_view rest = text.substr(prefix < text.size() ? prefix : text.size());
+  char small[64];
+  if (rest.size() < sizeof small) {
+    rest.copy(small, rest.size());
+    small[rest.size()] = '\0';
+    value = float(std::strtod(small, nullptr));
+  } else {
+    value = float(std::strtod(std::string(rest).c_str(), nullptr));
+  }
 }
