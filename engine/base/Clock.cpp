@@ -19,6 +19,7 @@ void Clock::setCurrent(Clock* clock) { installed.store(clock); }
 
 int64_t SystemClock::now() const { return int64_t(std::time(nullptr)); }
 
-int64_t ManualClock::now() const { return int64_t(std::floor(seconds_)); }
+// A nanosecond of slack: sums of frame times land a rounding error below the whole second.
+int64_t ManualClock::now() const { return int64_t(std::floor(seconds_ + 1e-9)); }
 
 }  // namespace engine

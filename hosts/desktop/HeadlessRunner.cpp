@@ -109,11 +109,14 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
       touch(int(TouchPhase::Ended), c.x, c.y);
       return true;
     case K::Advance: {
+      // The clock is set from the frame count, not summed, so "advance 61" ends exactly 61 s on.
+      const double start = clock_.exact();
       const long long frames = std::llround(c.value / kFrame);
-      for (long long i = 0; i < frames && !d.isEnded(); ++i) {
-        clock_.advance(kFrame);
+      for (long long i = 1; i <= frames && !d.isEnded(); ++i) {
+        clock_.set(start + double(i) * kFrame);
         d.mainLoop(float(kFrame));
       }
+      clock_.set(start + c.value);
       return true;
     }
     case K::Now:
