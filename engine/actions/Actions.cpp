@@ -10,17 +10,6 @@ namespace engine {
 namespace {
 constexpr double kEps = 1e-6;
 
-template <class T, class... Args>
-T* make(Args&&... args) {
-  T* a = new T();
-  if (!a->init(std::forward<Args>(args)...)) {
-    a->release();
-    return nullptr;
-  }
-  a->autorelease();
-  return a;
-}
-
 float lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 std::vector<FiniteTimeAction*> cloneAll(const std::vector<RefPtr<FiniteTimeAction>>& list) {
@@ -33,7 +22,7 @@ std::vector<FiniteTimeAction*> cloneAll(const std::vector<RefPtr<FiniteTimeActio
 
 // --- MoveTo / MoveBy ----------------------------------------------------------------------------
 
-MoveTo* MoveTo::create(float d, const Vec2& p) { return make<MoveTo>(d, p); }
+MoveTo* MoveTo::create(float d, const Vec2& p) { return createAutoreleased<MoveTo>(d, p); }
 bool MoveTo::init(float d, const Vec2& p) {
   end_ = p;
   return initWithDuration(d);
@@ -49,7 +38,7 @@ void MoveTo::update(float t) {
   target_->setPosition(t >= 1 ? end_ : start_ + delta_ * t);
 }
 
-MoveBy* MoveBy::create(float d, const Vec2& delta) { return make<MoveBy>(d, delta); }
+MoveBy* MoveBy::create(float d, const Vec2& delta) { return createAutoreleased<MoveBy>(d, delta); }
 bool MoveBy::init(float d, const Vec2& delta) {
   delta_ = delta;
   return initWithDuration(d);
@@ -65,8 +54,8 @@ void MoveBy::update(float t) {
 
 // --- ScaleTo / ScaleBy --------------------------------------------------------------------------
 
-ScaleTo* ScaleTo::create(float d, float s) { return make<ScaleTo>(d, s, s); }
-ScaleTo* ScaleTo::create(float d, float sx, float sy) { return make<ScaleTo>(d, sx, sy); }
+ScaleTo* ScaleTo::create(float d, float s) { return createAutoreleased<ScaleTo>(d, s, s); }
+ScaleTo* ScaleTo::create(float d, float sx, float sy) { return createAutoreleased<ScaleTo>(d, sx, sy); }
 bool ScaleTo::init(float d, float sx, float sy) {
   endX_ = sx;
   endY_ = sy;
@@ -111,7 +100,7 @@ void ScaleBy::startWithTarget(Node* target) {
 
 // --- RotateTo / RotateBy ------------------------------------------------------------------------
 
-RotateTo* RotateTo::create(float d, float deg) { return make<RotateTo>(d, deg); }
+RotateTo* RotateTo::create(float d, float deg) { return createAutoreleased<RotateTo>(d, deg); }
 bool RotateTo::init(float d, float deg) {
   end_ = deg;
   return initWithDuration(d);
@@ -125,7 +114,7 @@ void RotateTo::update(float t) {
   if (target_) target_->setRotation(t >= 1 ? end_ : lerp(start_, end_, t));
 }
 
-RotateBy* RotateBy::create(float d, float deg) { return make<RotateBy>(d, deg); }
+RotateBy* RotateBy::create(float d, float deg) { return createAutoreleased<RotateBy>(d, deg); }
 bool RotateBy::init(float d, float deg) {
   delta_ = deg;
   return initWithDuration(d);
@@ -141,7 +130,7 @@ void RotateBy::update(float t) {
 
 // --- fades --------------------------------------------------------------------------------------
 
-FadeTo* FadeTo::create(float d, uint8_t o) { return make<FadeTo>(d, o); }
+FadeTo* FadeTo::create(float d, uint8_t o) { return createAutoreleased<FadeTo>(d, o); }
 bool FadeTo::init(float d, uint8_t o) {
   end_ = o;
   return initWithDuration(d);
@@ -173,13 +162,13 @@ FadeOut* FadeOut::create(float d) {
 }
 Action* FadeOut::clone() const { return create(duration_); }
 
-DelayTime* DelayTime::create(float d) { return make<DelayTime>(d); }
+DelayTime* DelayTime::create(float d) { return createAutoreleased<DelayTime>(d); }
 Action* DelayTime::clone() const { return create(duration_); }
 
 // --- Sequence -----------------------------------------------------------------------------------
 
 Sequence* Sequence::create(const std::vector<FiniteTimeAction*>& actions) {
-  return make<Sequence>(actions);
+  return createAutoreleased<Sequence>(actions);
 }
 
 bool Sequence::init(const std::vector<FiniteTimeAction*>& actions) {
@@ -233,7 +222,7 @@ void Sequence::update(float t) {
 
 // --- Spawn --------------------------------------------------------------------------------------
 
-Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return make<Spawn>(actions); }
+Spawn* Spawn::create(const std::vector<FiniteTimeAction*>& actions) { return createAutoreleased<Spawn>(actions); }
 
 bool Spawn::init(const std::vector<FiniteTimeAction*>& actions) {
   float longest = 0;
@@ -276,7 +265,7 @@ void Spawn::update(float t) {
 
 // --- Repeat / RepeatForever ---------------------------------------------------------------------
 
-Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return make<Repeat>(action, times); }
+Repeat* Repeat::create(FiniteTimeAction* action, unsigned times) { return createAutoreleased<Repeat>(action, times); }
 
 bool Repeat::init(FiniteTimeAction* action, unsigned times) {
   if (!action) return false;
@@ -317,7 +306,7 @@ void Repeat::update(float t) {
   }
 }
 
-RepeatForever* RepeatForever::create(ActionInterval* action) { return make<RepeatForever>(action); }
+RepeatForever* RepeatForever::create(ActionInterval* action) { return createAutoreleased<RepeatForever>(action); }
 
 bool RepeatForever::init(ActionInterval* action) {
   if (!action) return false;
@@ -354,7 +343,7 @@ void RepeatForever::step(float dt) {
 
 // --- Animate ------------------------------------------------------------------------------------
 
-Animate* Animate::create(Animation* animation) { return make<Animate>(animation); }
+Animate* Animate::create(Animation* animation) { return createAutoreleased<Animate>(animation); }
 
 bool Animate::init(Animation* animation) {
   if (!animation) return false;
@@ -396,17 +385,17 @@ void Animate::update(float t) {
 
 // --- instant actions ----------------------------------------------------------------------------
 
-Show* Show::create() { return make<Show>(); }
+Show* Show::create() { return createAutoreleased<Show>(); }
 void Show::update(float) {
   if (target_) target_->setVisible(true);
 }
 
-Hide* Hide::create() { return make<Hide>(); }
+Hide* Hide::create() { return createAutoreleased<Hide>(); }
 void Hide::update(float) {
   if (target_) target_->setVisible(false);
 }
 
-Place* Place::create(const Vec2& p) { return make<Place>(p); }
+Place* Place::create(const Vec2& p) { return createAutoreleased<Place>(p); }
 bool Place::init(const Vec2& p) {
   position_ = p;
   return true;
@@ -415,7 +404,7 @@ void Place::update(float) {
   if (target_) target_->setPosition(position_);
 }
 
-RemoveSelf* RemoveSelf::create(bool cleanup) { return make<RemoveSelf>(cleanup); }
+RemoveSelf* RemoveSelf::create(bool cleanup) { return createAutoreleased<RemoveSelf>(cleanup); }
 bool RemoveSelf::init(bool cleanup) {
   cleanup_ = cleanup;
   return true;
@@ -425,23 +414,23 @@ void RemoveSelf::update(float) {
 }
 
 CallFunc* CallFunc::create(std::function<void()> fn) {
-  CallFunc* a = make<CallFunc>();
+  CallFunc* a = createAutoreleased<CallFunc>();
   a->plain_ = std::move(fn);
   return a;
 }
 CallFunc* CallFunc::createWithNode(std::function<void(Node*)> fn) {
-  CallFunc* a = make<CallFunc>();
+  CallFunc* a = createAutoreleased<CallFunc>();
   a->withNode_ = std::move(fn);
   return a;
 }
 CallFunc* CallFunc::createWithNodeAndData(std::function<void(Node*, void*)> fn, void* data) {
-  CallFunc* a = make<CallFunc>();
+  CallFunc* a = createAutoreleased<CallFunc>();
   a->withData_ = std::move(fn);
   a->data_ = data;
   return a;
 }
 Action* CallFunc::clone() const {
-  CallFunc* a = make<CallFunc>();
+  CallFunc* a = createAutoreleased<CallFunc>();
   a->plain_ = plain_;
   a->withNode_ = withNode_;
   a->withData_ = withData_;

@@ -7,22 +7,12 @@
 
 namespace engine {
 namespace {
-template <class T, class... Args>
-T* make(Args&&... args) {
-  T* t = new T();
-  if (!t->init(std::forward<Args>(args)...)) {
-    t->release();
-    return nullptr;
-  }
-  t->autorelease();
-  return t;
-}
 }  // namespace
 
 // --- fade ---------------------------------------------------------------------------------------
 
 TransitionFade* TransitionFade::create(float d, Scene* s, const Color3B& c) {
-  return make<TransitionFade>(d, s, c);
+  return createAutoreleased<TransitionFade>(d, s, c);
 }
 
 bool TransitionFade::init(float d, Scene* s, const Color3B& c) {
@@ -65,7 +55,7 @@ void TransitionCrossFade::drawScenes(Renderer& r, const AffineTransform& world) 
 // --- move in / slide in -------------------------------------------------------------------------
 
 TransitionMoveIn* TransitionMoveIn::create(float d, Scene* s, From from, bool push) {
-  return make<TransitionMoveIn>(d, s, from, push);
+  return createAutoreleased<TransitionMoveIn>(d, s, from, push);
 }
 
 bool TransitionMoveIn::init(float d, Scene* s, From from, bool push) {
@@ -86,7 +76,7 @@ void TransitionMoveIn::setProgress(float p) {
 // --- page turn ----------------------------------------------------------------------------------
 
 TransitionPageTurn* TransitionPageTurn::create(float d, Scene* s, bool backwards) {
-  return make<TransitionPageTurn>(d, s, backwards);
+  return createAutoreleased<TransitionPageTurn>(d, s, backwards);
 }
 
 bool TransitionPageTurn::init(float d, Scene* s, bool backwards) {

@@ -81,15 +81,10 @@ void ActionManager::removeAllActionsFromTarget(Node* target) {
 }
 
 void ActionManager::removeAllActions() {
-  for (auto& e : elements_)
-    for (Action*& a : e->actions) {
-      if (!a) continue;
-      Action* gone = a;
-      a = nullptr;
-      gone->release();
-    }
-  dirty_ = true;
-  if (!locked_) compact();
+  // Targets are copied first: releasing actions must not disturb the list being walked.
+  std::vector<Node*> targets;
+  for (auto& e : elements_) targets.push_back(e->target);
+  for (Node* t : targets) removeAllActionsFromTarget(t);
 }
 
 Action* ActionManager::getActionByTag(int tag, const Node* target) const {

@@ -72,16 +72,7 @@ void Director::replaceScene(Scene* scene) {
   next_ = scene;
 }
 
-void Director::popScene() {
-  if (stack_.empty()) return;
-  stack_.pop_back();
-  if (stack_.empty()) {
-    end();
-    return;
-  }
-  sendCleanupToScene_ = true;
-  next_ = stack_.back();
-}
+void Director::popScene() { popScene(nullptr); }
 
 void Director::popScene(Scene* next) {
   if (stack_.empty()) return;
