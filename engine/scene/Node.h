@@ -113,8 +113,9 @@ class Node : public Ref {
   Rect worldBoundingBox() const;
 
   // --- actions --------------------------------------------------------------------------------
-  Action* runAction(Action* action);
-  void stopAllActions();
+  // Virtual: widgets that show an inner picture or text run and stop their actions there.
+  virtual Action* runAction(Action* action);
+  virtual void stopAllActions();
   void stopAction(Action* action);
   void stopActionByTag(int tag);
   Action* getActionByTag(int tag) const;
