@@ -6,16 +6,41 @@
 #include <cstdint>
 
 #include "engine/actions/Actions.h"
+#include "engine/actions/Ease.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
 #include "engine/io/UserDefault.h"
+#include "engine/scene/Director.h"
+#include "source/layout/KivoDesigner.h"
+#include "source/shell/CollegeMenu.h"
+#include "source/shell/Localization.h"
+#include "source/widgets/KivoLabelNode.h"
+#include "source/widgets/KivoSpriteNode.h"
 
 using namespace engine;
 
 ContractionLog Home::log_;
 RefPtr<PlistDictionary> Home::db_;
+RefPtr<CollegeMenu> Home::overlay_;
+
+namespace {
+const char* const kMenuPictures[Home::kMenuItemCount] = {"list.png", "info.png", "reset.png", "yes.png", "no.png"};
+
+// The styled label of `scene`/`element` laid out in `layoutParent`, centred.
+KivoLabelNode* centredLabel(Node* layoutParent, const char* scene, const char* element, const std::string& text) {
+  return KivoLabelNode::create(layoutParent, scene, element, text, TextHAlignment::Center);
+}
+
+void shadow(KivoLabelNode* node, float dy, float opacity, float blur) {
+  if (node && node->textLabel()) node->textLabel()->enableShadow(Vec2(0, dy), opacity, blur);
+}
+
+void hideText(KivoLabelNode* node) {
+  if (node && node->textLabel()) node->textLabel()->setOpacity(0);
+}
+}  // namespace
 Home::Store Home::store_ = Home::Store::Unchecked;
 
 Scene* Home::scene() {
@@ -28,18 +53,106 @@ Home* Home::create() { return createAutoreleased<Home>(); }
 
 bool Home::init() {
   if (!Layer::init()) return false;
-  addChild(LayerColor::create(Color4B(255, 255, 255, 255)));
   readDb();
+  const Size frame = Director::instance().getWinSize();
+  setContentSize(frame);
+  LayerColor* background = LayerColor::create(Color4B(191, 64, 64, 255), frame.width, frame.height);
+  addChild(background);
+  addChild(LayerColor::create(Color4B(255, 255, 255, 0), frame.width, frame.height), kLoaderZ, kLoaderTag);
+  if (KivoDesigner::sceneDictionary("baby")) buildScreen();
   return true;
 }
 
+void Home::buildScreen() {
+  Node* background = getChildren().empty() ? this : getChildren().front();
+  logo_ = KivoSpriteNode::create(this, "logo", "logo.png", false);
+  if (logo_) addChild(logo_.get());
+  bigButton_ = KivoSpriteNode::create(this, "baby", "button.png", false);
+  if (!bigButton_) return;
+  addChild(bigButton_.get());
+  startCaption_ = centredLabel(bigButton_.get(), "baby", "start", "mam\nskurcz!");
+  endCaption_ = centredLabel(bigButton_.get(), "baby", "end", "już\nkoniec");
+  clock_ = centredLabel(bigButton_.get(), "baby", "last", "");
+  if (startCaption_) bigButton_->addChild(startCaption_.get(), 10, kStartCaptionTag);
+  if (endCaption_) bigButton_->addChild(endCaption_.get(), 10, kEndCaptionTag);
+  if (clock_) bigButton_->addChild(clock_.get(), 10);  // above the picture (z 10 too, added first)
+  shadow(startCaption_.get(), -2, 0.15f, 0.5f);
+  shadow(endCaption_.get(), -2, 0.15f, 0.5f);
+  hideText(endCaption_.get());
+
+  headline_ = centredLabel(background, "baby", "label", "Jeszcze nie czas.");
+  detail_ = centredLabel(background, "baby", "label2", "skurcze są nieregularne.");
+  intervals_ = centredLabel(background, "baby", "timeDiff", "skurcze co:\n5-10 minut");
+  durations_ = centredLabel(background, "baby", "timeLong", "czas trwania:\n30-90 sekund");
+  shadow(headline_.get(), -2, 0.05f, 0.5f);
+  shadow(detail_.get(), -1, 0.02f, 1.5f);
+  shadow(intervals_.get(), -2, 0.05f, 0.5f);
+  shadow(durations_.get(), -2, 0.05f, 0.5f);
+  for (KivoLabelNode* l : {headline_.get(), detail_.get(), intervals_.get(), durations_.get()}) {
+    if (!l) continue;
+    addChild(l);
+    hideText(l);
+  }
+
+  menu_ = Node::create();
+  menu_->setPosition(0, 0);
+  addChild(menu_.get());
+  for (int i = 0; i < kMenuItemCount; ++i) {
+    items_[i] = KivoSpriteNode::create(this, "menu", kMenuPictures[i], false);
+    if (!items_[i]) continue;
+    menu_->addChild(items_[i].get(), 1, kFirstMenuTag + i);
+    if (KivoLabelNode* caption = centredLabel(items_[i].get(), "menu", "label",
+                                              localizedString(kMenuPictures[i], "menu item"))) {
+      items_[i]->addChild(caption, 15);
+    }
+  }
+  question_ = centredLabel(this, "menu", "history", localizedString("delete_history", "menu item"));
+  if (question_) menu_->addChild(question_.get(), 15);
+
+  // Made once and kept; becoming the director's notification node waits for the host's dump
+  // checks to expect it there.
+  if (!overlay_) overlay_ = CollegeMenu::create();
+}
+
+KivoSpriteNode* Home::menuItem(int index) const {
+  return index >= 0 && index < kMenuItemCount ? items_[index].get() : nullptr;
+}
+
+bool Home::hits(const Node* node, const Touch* touch) {
+  if (!node || !node->getParent()) return false;
+  return node->boundingBox().containsPoint(node->getParent()->convertTouchToNodeSpace(touch));
+}
+
+bool Home::ccTouchBegan(Touch* touch, Event*) {
+  if (hits(bigButton_.get(), touch)) return true;
+  for (const auto& item : items_)
+    if (hits(item.get(), touch)) return true;
+  return false;
+}
+
+void Home::ccTouchEnded(Touch* touch, Event*) {
+  if (hits(bigButton_.get(), touch)) tapBigButton();
+  for (int i = 0; i < kMenuItemCount; ++i) {
+    if (!hits(items_[i].get(), touch)) continue;
+    const float width = getContentSize().width;
+    if (i == 2) menu_->runAction(easeExponentialOut(MoveTo::create(1.5f, Vec2(-width, 0))));
+    if (i == 3) deleteHistory();
+    if (i == 3 || i == 4) menu_->runAction(easeExponentialOut(MoveTo::create(1.5f, Vec2(0, 0))));
+    break;
+  }
+}
+
 void Home::onEnter() {
+  if (overlay_ && hasScreen()) overlay_->onEnter();
+  if (hasScreen()) Director::instance().touchDispatcher().addTargetedDelegate(this, 0, true);
   Layer::onEnter();
   reanimate();
+  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(log_.currentReading() > 0 ? 255 : 100);
 }
 
 void Home::onExit() {
   saveDb();
+  Director::instance().touchDispatcher().removeDelegate(this);
   Layer::onExit();
 }
 
@@ -51,6 +164,7 @@ void Home::resetState() {
   log_.clear();
   db_ = nullptr;
   store_ = Store::Unchecked;
+  overlay_ = nullptr;
 }
 
 // Reads the store into `parsed` (null when there is none) and loads `into` from it. A store
@@ -119,6 +233,7 @@ void Home::tapBigButton() {
     log_.start(double(now));
     running_ = true;
     setCurr(now);
+    showCaptions();
     return;  // nothing is saved until the contraction ends
   }
   // Another home layer may have reloaded the log since the start tap, dropping the open
@@ -128,6 +243,8 @@ void Home::tapBigButton() {
   if (ended) saveDb();
   running_ = false;
   setCurr(now);
+  showCaptions();
+  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(log_.currentReading() > 0 ? 255 : 100);
 }
 
 void Home::deleteHistory() {
@@ -136,14 +253,41 @@ void Home::deleteHistory() {
   // The reading in progress went with the history: the next tap must be a start tap.
   running_ = false;
   setCurr(Clock::current().now());
+  showCaptions();
   reanimate();
+  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(100);
 }
 
 void Home::recalculate() {
   verdict_ = analyseContractions(log_.readings(), log_.currentReading(), Clock::current().now());
+  showVerdict();
+}
+
+void Home::showVerdict() {
+  const std::pair<KivoLabelNode*, const std::string*> texts[] = {
+      {headline_.get(), &verdict_.headline},
+      {detail_.get(), &verdict_.detail},
+      {intervals_.get(), &verdict_.intervalLine},
+      {durations_.get(), &verdict_.durationLine}};
+  for (const auto& [node, text] : texts) {
+    if (!node || !node->textLabel()) continue;
+    node->textLabel()->setString(*text);
+    node->textLabel()->runAction(easeExponentialOut(FadeTo::create(0.5f, 255)));
+  }
+  if (verdict_.pulsing && headline_) headline_->glow(1.0f);
+}
+
+void Home::showCaptions() {
+  if (startCaption_ && startCaption_->textLabel()) startCaption_->textLabel()->setOpacity(running_ ? 0 : 255);
+  if (endCaption_ && endCaption_->textLabel()) endCaption_->textLabel()->setOpacity(running_ ? 255 : 0);
 }
 
 void Home::reanimate() {
+  for (KivoLabelNode* l : {headline_.get(), detail_.get(), intervals_.get(), durations_.get()}) {
+    if (!l) continue;
+    l->stopAllActions();  // the node's and its text's
+    if (l->textLabel()) l->textLabel()->runAction(easeExponentialOut(FadeTo::create(0.2f, 0)));
+  }
   stopAllActions();
   runAction(RepeatForever::create(
       Sequence::create(CallFunc::create([this] { curr(); }), DelayTime::create(0.5f))));
@@ -155,4 +299,5 @@ void Home::curr() {
   const double stored = UserDefault::instance().getDoubleForKey(kCurrKey, 0);
   const int64_t t0 = std::isfinite(stored) && std::fabs(stored) < 9.0e15 ? int64_t(stored) : 0;
   clockText_ = ::clockText(t0, Clock::current().now());
+  if (clock_ && clock_->textLabel()) clock_->textLabel()->setString(clockText_);
 }

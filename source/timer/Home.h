@@ -14,12 +14,20 @@
 #include "engine/base/Ref.h"
 #include "engine/io/PlistValue.h"
 #include "engine/scene/Scene.h"
+#include "source/layout/KivoNode.h"
 #include "source/timer/ContractionAnalysis.h"
 #include "source/timer/ContractionLog.h"
+
+class CollegeMenu;
+class KivoLabelNode;
+class KivoSpriteNode;
 
 class Home : public engine::Layer {
  public:
   static constexpr int kTag = 100;
+  static constexpr int kStartCaptionTag = 5, kEndCaptionTag = 6;
+  static constexpr int kFirstMenuTag = 80, kMenuItemCount = 5;
+  static constexpr int kLoaderTag = 666, kLoaderZ = 1666;
   static constexpr const char* kStoreFileName = "dbc.plist";
   static constexpr const char* kCurrKey = "curr";
 
@@ -68,6 +76,25 @@ class Home : public engine::Layer {
   // Refreshes the clock text from "curr"; the result is clockText().
   virtual void curr();
 
+  // --- the screen -----------------------------------------------------------------------------
+  // Built from the scenes "logo", "baby" and "menu" when the scene file has "baby"; a content
+  // set without them leaves the bare timer (no nodes, nothing logged).
+  bool hasScreen() const { return bigButton_ != nullptr; }
+  KivoSpriteNode* bigButton() const { return bigButton_.get(); }
+  KivoLabelNode* clockLabel() const { return clock_.get(); }
+  // The verdict and statistics labels: "label", "label2", "timeDiff", "timeLong".
+  KivoLabelNode* headlineLabel() const { return headline_.get(); }
+  KivoLabelNode* detailLabel() const { return detail_.get(); }
+  KivoLabelNode* intervalsLabel() const { return intervals_.get(); }
+  KivoLabelNode* durationsLabel() const { return durations_.get(); }
+  engine::Node* menuContainer() const { return menu_.get(); }
+  // The menu item with tag 80 + index ("list.png", "info.png", "reset.png", "yes.png", "no.png").
+  KivoSpriteNode* menuItem(int index) const;
+
+  // Claims touches on the big button and the menu items; the big button's end is the tap.
+  bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
+
   const ContractionVerdict& verdict() const { return verdict_; }
   const std::string& clockText() const { return clockText_; }
 
@@ -76,6 +103,14 @@ class Home : public engine::Layer {
   enum class Store { Unchecked, Writable, Blocked };
   static bool checkStore(engine::RefPtr<engine::PlistDictionary>& parsed, ContractionLog& into);
   static void setCurr(int64_t now);
+  void buildScreen();
+  void showVerdict();
+  // The start caption when idle, the end caption while running.
+  void showCaptions();
+  // Whether the touch lies inside `node`'s box in its parent's coordinates.
+  static bool hits(const engine::Node* node, const engine::Touch* touch);
+
+  static engine::RefPtr<CollegeMenu> overlay_;
 
   static ContractionLog log_;
   static engine::RefPtr<engine::PlistDictionary> db_;
@@ -84,4 +119,11 @@ class Home : public engine::Layer {
   bool running_ = false;
   ContractionVerdict verdict_;
   std::string clockText_ = "00:00:00";
+
+  engine::RefPtr<KivoSpriteNode> logo_, bigButton_;
+  engine::RefPtr<KivoLabelNode> startCaption_, endCaption_, clock_;
+  engine::RefPtr<KivoLabelNode> headline_, detail_, intervals_, durations_;
+  engine::RefPtr<engine::Node> menu_;
+  engine::RefPtr<KivoSpriteNode> items_[kMenuItemCount];
+  engine::RefPtr<KivoLabelNode> question_;
 };
