@@ -109,9 +109,9 @@ void Home::buildScreen() {
   question_ = centredLabel(this, "menu", "history", localizedString("delete_history", "menu item"));
   if (question_) menu_->addChild(question_.get(), 15);
 
-  // Made once and kept; becoming the director's notification node waits for the host's dump
-  // checks to expect it there.
+  // Made once and kept; the director draws it above every scene.
   if (!overlay_) overlay_ = CollegeMenu::create();
+  Director::instance().setNotificationNode(overlay_.get());
 }
 
 KivoSpriteNode* Home::menuItem(int index) const {

@@ -164,7 +164,8 @@ TEST_F(HostProgram, TapsAdvancesDumpsAndTakesAScreenshot) {
   const cJSON* home = findClass(scene, "Home");
   ASSERT_NE(home, nullptr) << "the splash hands over to the home scene";
   EXPECT_EQ(cJSON_GetObjectItemCaseSensitive(home, "tag")->valueint, 100);
-  EXPECT_TRUE(cJSON_IsNull(cJSON_GetObjectItemCaseSensitive(doc, "notification")));
+  EXPECT_NE(findClass(cJSON_GetObjectItemCaseSensitive(doc, "notification"), "CollegeMenu"), nullptr)
+      << "the home screen puts the menu overlay above every scene";
   cJSON_Delete(doc);
 
   std::vector<uint8_t> png;
