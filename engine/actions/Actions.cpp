@@ -83,10 +83,7 @@ void ScaleTo::update(float t) {
 
 ScaleBy* ScaleBy::create(float d, float f) { return create(d, f, f); }
 ScaleBy* ScaleBy::create(float d, float fx, float fy) {
-  auto* a = new ScaleBy();
-  a->init(d, fx, fy);
-  a->autorelease();
-  return a;
+  return createAutoreleased<ScaleBy>(d, fx, fy);
 }
 Action* ScaleBy::clone() const { return create(duration_, endX_, endY_); }
 void ScaleBy::startWithTarget(Node* target) {
@@ -146,20 +143,10 @@ void FadeTo::update(float t) {
   target_->setOpacity(uint8_t(std::clamp(std::lround(v), 0L, 255L)));
 }
 
-FadeIn* FadeIn::create(float d) {
-  auto* a = new FadeIn();
-  a->init(d, 255);
-  a->autorelease();
-  return a;
-}
+FadeIn* FadeIn::create(float d) { return createAutoreleased<FadeIn>(d, uint8_t(255)); }
 Action* FadeIn::clone() const { return create(duration_); }
 
-FadeOut* FadeOut::create(float d) {
-  auto* a = new FadeOut();
-  a->init(d, 0);
-  a->autorelease();
-  return a;
-}
+FadeOut* FadeOut::create(float d) { return createAutoreleased<FadeOut>(d, uint8_t(0)); }
 Action* FadeOut::clone() const { return create(duration_); }
 
 DelayTime* DelayTime::create(float d) { return createAutoreleased<DelayTime>(d); }

@@ -56,13 +56,7 @@ float easeValue(EaseCurve curve, float tf) {
 }
 
 EaseAction* EaseAction::create(ActionInterval* action, EaseCurve curve) {
-  auto* a = new EaseAction();
-  if (!a->init(action, curve)) {
-    a->release();
-    return nullptr;
-  }
-  a->autorelease();
-  return a;
+  return createAutoreleased<EaseAction>(action, curve);
 }
 
 bool EaseAction::init(ActionInterval* action, EaseCurve curve) {

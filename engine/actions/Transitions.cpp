@@ -36,13 +36,8 @@ void TransitionFade::drawScenes(Renderer& r, const AffineTransform& world) {
 // --- cross-fade ---------------------------------------------------------------------------------
 
 TransitionCrossFade* TransitionCrossFade::create(float d, Scene* s) {
-  auto* t = new TransitionCrossFade();
-  if (!t->initWithDuration(d, s)) {
-    t->release();
-    return nullptr;
-  }
-  t->autorelease();
-  return t;
+  return createAutoreleasedWith<TransitionCrossFade>(
+      [&](TransitionCrossFade& t) { return t.initWithDuration(d, s); });
 }
 
 void TransitionCrossFade::drawScenes(Renderer& r, const AffineTransform& world) {

@@ -58,6 +58,19 @@ T* createAutoreleased(Args&&... args) {
   return object;
 }
 
+// The same with another initialiser, given as a call on the new object:
+// createAutoreleasedWith<LayerColor>([&](LayerColor& l) { return l.initWithColor(c); }).
+template <class T, class Init>
+T* createAutoreleasedWith(Init&& init) {
+  T* object = new T();
+  if (!init(*object)) {
+    object->release();
+    return nullptr;
+  }
+  object->autorelease();
+  return object;
+}
+
 // Shared ownership of a Ref: retains on acquire, releases on drop.
 template <class T>
 class RefPtr {

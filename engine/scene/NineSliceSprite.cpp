@@ -37,13 +37,8 @@ NineSliceSprite* NineSliceSprite::create(const std::string& fileName, const Rect
 }
 
 NineSliceSprite* NineSliceSprite::createWithTexture(Texture* texture, const Rect& centre) {
-  auto* node = new NineSliceSprite();
-  if (!node->initWithTexture(texture, centre)) {
-    node->release();
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
+  return createAutoreleasedWith<NineSliceSprite>(
+      [&](NineSliceSprite& node) { return node.initWithTexture(texture, centre); });
 }
 
 NineSliceSprite::~NineSliceSprite() = default;

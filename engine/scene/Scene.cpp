@@ -36,23 +36,13 @@ void Layer::registerTouches(int priority, bool swallows) {
 void Layer::unregisterTouches() { Director::instance().touchDispatcher().removeDelegate(this); }
 
 LayerColor* LayerColor::create(const Color4B& color) {
-  auto* layer = new LayerColor();
-  if (!layer->initWithColor(color)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return createAutoreleasedWith<LayerColor>(
+      [&](LayerColor& layer) { return layer.initWithColor(color); });
 }
 
 LayerColor* LayerColor::create(const Color4B& color, float w, float h) {
-  auto* layer = new LayerColor();
-  if (!layer->initWithColor(color, w, h)) {
-    layer->release();
-    return nullptr;
-  }
-  layer->autorelease();
-  return layer;
+  return createAutoreleasedWith<LayerColor>(
+      [&](LayerColor& layer) { return layer.initWithColor(color, w, h); });
 }
 
 bool LayerColor::initWithColor(const Color4B& color) {

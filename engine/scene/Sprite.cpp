@@ -4,19 +4,6 @@
 #include "engine/render/TextureCache.h"
 
 namespace engine {
-namespace {
-template <class T, class Init>
-T* makeWith(Init init) {
-  T* node = new T();
-  if (!init(*node)) {
-    node->release();
-    return nullptr;
-  }
-  node->autorelease();
-  return node;
-}
-}  // namespace
-
 std::string Sprite::textureFileName(const Texture* texture) {
   if (!texture) return {};
   const std::string& name = texture->name();
@@ -27,19 +14,20 @@ std::string Sprite::textureFileName(const Texture* texture) {
 Sprite* Sprite::create() { return createAutoreleased<Sprite>(); }
 
 Sprite* Sprite::create(const std::string& fileName) {
-  return makeWith<Sprite>([&](Sprite& s) { return s.initWithFile(fileName); });
+  return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithFile(fileName); });
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture) {
-  return makeWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture); });
+  return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture); });
 }
 
 Sprite* Sprite::createWithTexture(Texture* texture, const Rect& rect) {
-  return makeWith<Sprite>([&](Sprite& s) { return s.initWithTexture(texture, rect); });
+  return createAutoreleasedWith<Sprite>(
+      [&](Sprite& s) { return s.initWithTexture(texture, rect); });
 }
 
 Sprite* Sprite::createWithSpriteFrame(SpriteFrame* frame) {
-  return makeWith<Sprite>([&](Sprite& s) { return s.initWithSpriteFrame(frame); });
+  return createAutoreleasedWith<Sprite>([&](Sprite& s) { return s.initWithSpriteFrame(frame); });
 }
 
 Sprite::~Sprite() = default;

@@ -11,10 +11,8 @@ namespace engine {
 class TransitionProgress final : public ActionInterval {
  public:
   static TransitionProgress* create(float duration) {
-    auto* a = new TransitionProgress();
-    a->initWithDuration(duration);
-    a->autorelease();
-    return a;
+    return createAutoreleasedWith<TransitionProgress>(
+        [&](TransitionProgress& a) { return a.initWithDuration(duration); });
   }
   Action* clone() const override { return create(duration_); }
   void update(float t) override {

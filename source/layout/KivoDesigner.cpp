@@ -86,17 +86,7 @@ KivoDesignerDimensions* KivoDesigner::getNodeDimensions(engine::Node* parent, co
 
 engine::Size KivoDesigner::getNodeSize(const std::string& sceneName, const std::string& elementName) {
   PlistDictionary* scene = sceneDictionary(sceneName);
-  engine::Size s;
-  if (scene) {
-    if (auto* sizes = scene->dictionaryForKey("Sizes")) {
-      if (auto* text = sizes->objectForKey<engine::PlistString>(elementName))
-        s = engine::textToSize(text->value());
-    }
-    if (s.isZero()) {
-      std::string fallback = KivoDesignerDimensions::getSize(scene);
-      if (!fallback.empty()) s = engine::textToSize(fallback);
-    }
-  }
+  const engine::Size s = KivoDesignerDimensions::elementSize(scene, elementName);
   const float f = KivoDesignerDimensions::fitFactor(scene);
   return engine::Size(f * s.width, f * s.height);
 }
@@ -115,15 +105,7 @@ engine::Rect KivoDesigner::getNodeSprite9Rect(const std::string& sceneName,
   auto* insetText = insets9 ? insets9->objectForKey<engine::PlistString>(elementName) : nullptr;
   if (!insetText) return {};
   const engine::Size inset = engine::textToSize(insetText->value());
-  engine::Size full;
-  if (auto* sizes = scene->dictionaryForKey("Sizes")) {
-    if (auto* text = sizes->objectForKey<engine::PlistString>(elementName))
-      full = engine::textToSize(text->value());
-  }
-  if (full.isZero()) {
-    std::string fallback = KivoDesignerDimensions::getSize(scene);
-    if (!fallback.empty()) full = engine::textToSize(fallback);
-  }
+  engine::Size full = KivoDesignerDimensions::elementSize(scene, elementName);
   if (full.isZero()) {
     if (auto* text = scene->objectForKey<engine::PlistString>("Size9Size"))
       full = engine::textToSize(text->value());

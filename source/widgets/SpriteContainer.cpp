@@ -11,13 +11,8 @@ using namespace engine;
 SpriteContainer* SpriteContainer::create() { return createAutoreleased<SpriteContainer>(); }
 
 SpriteContainer* SpriteContainer::create(const std::string& fileName) {
-  SpriteContainer* c = new SpriteContainer();
-  if (!c->initWithFile(fileName)) {
-    c->release();
-    return nullptr;
-  }
-  c->autorelease();
-  return c;
+  return createAutoreleasedWith<SpriteContainer>(
+      [&](SpriteContainer& c) { return c.initWithFile(fileName); });
 }
 
 SpriteContainer* SpriteContainer::create(const std::string& fileName, const Rect& capInsets) {
@@ -26,23 +21,13 @@ SpriteContainer* SpriteContainer::create(const std::string& fileName, const Rect
 
 SpriteContainer* SpriteContainer::create(const std::string& fileName, const Rect& capInsets,
                                          const std::string& tileFile) {
-  SpriteContainer* c = new SpriteContainer();
-  if (!c->initWithNineSlice(fileName, capInsets, tileFile)) {
-    c->release();
-    return nullptr;
-  }
-  c->autorelease();
-  return c;
+  return createAutoreleasedWith<SpriteContainer>(
+      [&](SpriteContainer& c) { return c.initWithNineSlice(fileName, capInsets, tileFile); });
 }
 
 SpriteContainer* SpriteContainer::createWithTexture(Texture* texture) {
-  SpriteContainer* c = new SpriteContainer();
-  if (!c->initWithTexture(texture)) {
-    c->release();
-    return nullptr;
-  }
-  c->autorelease();
-  return c;
+  return createAutoreleasedWith<SpriteContainer>(
+      [&](SpriteContainer& c) { return c.initWithTexture(texture); });
 }
 
 bool SpriteContainer::init() { return Node::init(); }
