@@ -48,6 +48,7 @@ std::string hostUsage() {
       "  --headless        no window; read commands from --script FILE or standard input\n"
       "  --script FILE     headless commands, one per line\n"
       "  --now EPOCH       starting wall clock in seconds since the epoch (headless)\n"
+      "  --terms URL       the terms page the about text opens (default: the build's)\n"
       "  --profile         print the device profile as JSON and exit\n"
       "  --help            this text\n"
       "headless commands: tap X Y | tap SCENE ELEMENT | down X Y | move X Y | up X Y |\n"
@@ -108,6 +109,8 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
     } else if (a == "--script") {
       if (!value(o.scriptFile)) return false;
       o.headless = true;
+    } else if (a == "--terms") {
+      if (!value(o.termsAddress)) return false;
     } else if (a == "--now") {
       if (!value(v)) return false;
       char* end = nullptr;

@@ -24,6 +24,7 @@ struct HostOptions {
   bool hasNow = false;
   double now = 0;
   bool profile = false;
+  std::string termsAddress;  // empty: the build's
   bool help = false;
 };
 

@@ -28,6 +28,7 @@
 #include "hosts/desktop/HostOptions.h"
 #include "source/shell/Application.h"
 #include "source/shell/Entry.h"
+#include "source/timer/Home.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ void setUpFiles(const host::HostOptions& o) {
   FileUtils& files = FileUtils::instance();
   files.setResourceRoot(o.contentDir.empty() ? std::string(LUMARET_CONTENT_DIR) : o.contentDir);
   if (!o.dataDir.empty()) files.setWritablePath(o.dataDir);
+  if (!o.termsAddress.empty()) Home::setTermsAddress(o.termsAddress);
 }
 
 void printProfile(const host::HostOptions& o) {

@@ -9,7 +9,12 @@
 #include "engine/base/Geometry.h"
 #include "engine/platform/ApplicationBase.h"
 
+class CollegeMenu;
 class KivoMenuButton;
+namespace engine {
+class Node;
+class Touch;
+}  // namespace engine
 
 class Application : public engine::ApplicationBase {
  public:
@@ -51,6 +56,14 @@ class Application : public engine::ApplicationBase {
   // Ends the splash: loads the course database and shows the home scene.
   static void runApplication();
   static void initiateDatabase();
+
+  // --- navigation and commands -----------------------------------------------------------------
+  // The menu overlay the home screen made the director's notification node, or null.
+  static CollegeMenu* getMenu();
+  // A button without a delegate was pressed: runs the command the selector file names for the
+  // pair. `touch` may be null; `node` is the pressed widget.
+  static void buttonPressed(const std::string& sceneName, const std::string& elementName, engine::Touch* touch,
+                            engine::Node* node);
 
   // --- sound helpers --------------------------------------------------------------------------
   static void playClick();

@@ -43,6 +43,16 @@ void hideText(KivoLabelNode* node) {
 }  // namespace
 Home::Store Home::store_ = Home::Store::Unchecked;
 
+namespace {
+std::string& termsSetting() {
+  static std::string address = LUMARET_TERMS_ADDRESS;
+  return address;
+}
+}  // namespace
+
+const std::string& Home::termsAddress() { return termsSetting(); }
+void Home::setTermsAddress(const std::string& address) { termsSetting() = address; }
+
 Scene* Home::scene() {
   Scene* s = Scene::create();
   if (Home* layer = Home::create()) s->addChild(layer, 0, kTag);

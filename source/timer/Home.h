@@ -38,6 +38,10 @@ class Home : public engine::Layer {
   void onEnter() override;
   void onExit() override;
 
+  // The terms page the about text opens: the build's address unless set.
+  static const std::string& termsAddress();
+  static void setTermsAddress(const std::string& address);
+
   // --- the log (class-level) ------------------------------------------------------------------
   static const std::vector<Reading>& readings() { return log_.readings(); }
   // Completed readings; also the index of the reading in progress, if any.
