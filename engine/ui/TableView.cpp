@@ -28,7 +28,7 @@ void TableView::setVerticalFillOrder(FillOrder order) {
 }
 
 float TableView::cellBottom(std::size_t idx) const {
-  if (order_ == FillOrder::TopDown) return total_ - starts_[idx] - heights_[idx];
+  if (order_ == FillOrder::TopDown) return container_->getContentSize().height - starts_[idx] - heights_[idx];
   return starts_[idx];
 }
 
@@ -51,10 +51,12 @@ void TableView::reloadData() {
     width = std::max(width, s.width);
   }
   const float keptFromTop = getContentOffset().y + container_->getContentSize().height;
-  container_->setContentSize(Size(width, total_));
+  // A top-down list shorter than the view starts at the view's top, not at its bottom.
+  const float height = order_ == FillOrder::TopDown ? std::max(total_, getViewSize().height) : total_;
+  container_->setContentSize(Size(width, height));
   // Keep the offset in range; a top-down list keeps the same distance from its top.
   const Vec2 lo = minContainerOffset(), hi = maxContainerOffset();
-  float y = order_ == FillOrder::TopDown ? keptFromTop - total_ : getContentOffset().y;
+  float y = order_ == FillOrder::TopDown ? keptFromTop - height : getContentOffset().y;
   container_->setPosition(Vec2(std::clamp(getContentOffset().x, lo.x, hi.x), std::clamp(y, lo.y, hi.y)));
   layCells();
   ScrollView::didScroll();

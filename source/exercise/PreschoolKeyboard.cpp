@@ -1,5 +1,7 @@
 #include "source/exercise/PreschoolKeyboard.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "engine/actions/Actions.h"
@@ -115,7 +117,10 @@ PreschoolKeyboardDelegate* PreschoolKeyboard::reportTarget() const {
 
 void PreschoolKeyboard::hideKeyboard() {
   stopAllActions();
-  runAction(Sequence::create(MoveTo::create(kHideSeconds, Vec2(0, -getContentSize().height)),
+  // Low enough that the black edge above the panel leaves the screen too.
+  const float frameTop = frame_ ? frame_->getPosition().y + frame_->getContentSize().height : 0;
+  const float hidden = std::max(getContentSize().height, frameTop);
+  runAction(Sequence::create(MoveTo::create(kHideSeconds, Vec2(0, -hidden)),
                              CallFunc::create([this] { callKeyboardEnded(); })));
   visible_ = false;
   if (PreschoolKeyboardDelegate* d = reportTarget()) d->keyboardEnded();

@@ -12,18 +12,22 @@
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
 #include "engine/io/UserDefault.h"
+#include "engine/platform/PlatformBridge.h"
 #include "engine/scene/Director.h"
 #include "source/layout/KivoDesigner.h"
+#include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/Localization.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/widgets/KivoSpriteNode.h"
+#include "source/timer/HistoryRow.h"
 
 using namespace engine;
 
 ContractionLog Home::log_;
 RefPtr<PlistDictionary> Home::db_;
 RefPtr<CollegeMenu> Home::overlay_;
+std::string Home::apiToken, Home::minibarList, Home::breakdownList, Home::stateList;
 
 namespace {
 const char* const kMenuPictures[Home::kMenuItemCount] = {"list.png", "info.png", "reset.png", "yes.png", "no.png"};
@@ -61,6 +65,17 @@ Scene* Home::scene() {
 
 Home* Home::create() { return createAutoreleased<Home>(); }
 
+CustomTableViewCell* CustomTableViewCell::create() { return createAutoreleased<CustomTableViewCell>(); }
+
+const char* Home::aboutText() {
+  return "\"Lumaret\" pomoże Ci ustalić czy już zbliża sie ten moment... Aplikacja pozwala rejestrować "
+         "występowanie i czas trwania skurczów, na podstawie czego wylicza ich częstotliwość. Dzięki temu "
+         "otrzymujesz klarowną wskazówkę czy jechać na porodówkę i szykować się na wielkie powitanie:)\n\n"
+         "Pamiętaj jednak, że aplikacja ma Ci tylko podpowiedzieć czy już Twoje maleństwo chce przyjść na "
+         "świat i nie bierzemy żadnej odpowiedzialności za zdrowie Waszej dwójki.\nCzytaj regulamin "
+         "aplikacji.";
+}
+
 bool Home::init() {
   if (!Layer::init()) return false;
   readDb();
@@ -68,7 +83,7 @@ bool Home::init() {
   setContentSize(frame);
   LayerColor* background = LayerColor::create(Color4B(191, 64, 64, 255), frame.width, frame.height);
   addChild(background);
-  addChild(LayerColor::create(Color4B(255, 255, 255, 0), frame.width, frame.height), kLoaderZ, kLoaderTag);
+  createLoader(this);
   if (KivoDesigner::sceneDictionary("baby")) buildScreen();
   return true;
 }
@@ -118,10 +133,134 @@ void Home::buildScreen() {
   }
   question_ = centredLabel(this, "menu", "history", localizedString("delete_history", "menu item"));
   if (question_) menu_->addChild(question_.get(), 15);
+  buildWindow();
 
   // Made once and kept; the director draws it above every scene.
   if (!overlay_) overlay_ = CollegeMenu::create();
   Director::instance().setNotificationNode(overlay_.get());
+}
+
+void Home::buildWindow() {
+  window_ = KivoSpriteNode::create(this, "window", "winbg.png", true);
+  if (!window_ || !window_->sprite()) {
+    window_ = nullptr;  // no window picture: the menu items that open it do nothing
+    return;
+  }
+  addChild(window_.get(), kWindowZ);
+  window_->positionBelow();
+  const Size w = window_->getContentSize();
+
+  close_ = KivoSpriteNode::create(window_.get(), "window", "check.png", false);
+  float closeHeight = 0;
+  if (close_) {
+    window_->addChild(close_.get(), 25);
+    closeHeight = close_->getContentSize().height;
+  }
+  LayerColor* bar = LayerColor::create(Color4B(178, 48, 48, 200), w.width, closeHeight * 1.5f);
+  bar->setPosition(0, 0);
+  window_->addChild(bar, 24);
+
+  table_ = TableView::create(this, Size(w.width * 0.9f, w.height * 0.7f));
+  table_->setDirection(ScrollView::Direction::Vertical);
+  table_->setVerticalFillOrder(TableView::FillOrder::TopDown);
+  table_->setTableDelegate(this);
+  table_->setPosition(w.width * 0.05f, w.height * 0.2f);
+  table_->setVisible(false);
+  window_->addChild(table_, 20);
+
+  title_ = centredLabel(window_.get(), "table", "title", "Historia skurczy");
+  if (title_) {
+    window_->addChild(title_.get(), 25, kTitleTag);
+    const float barHeight = 2 * (title_->textLabel() ? title_->textLabel()->getContentSize().height : 0);
+    LayerColor* titleBar = LayerColor::create(Color4B(178, 48, 48, 200), w.width, barHeight);
+    titleBar->setPosition(0, title_->getPosition().y - barHeight * 0.5f);
+    window_->addChild(titleBar, 24);
+  }
+
+  about_ = KivoLabelNode::create(window_.get(), "window", "info", aboutText(), TextHAlignment::Left);
+  if (about_) {
+    shadow(about_.get(), -2, 0.05f, 0.5f);
+    about_->setVisible(false);
+    window_->addChild(about_.get(), 20);
+  }
+}
+
+void Home::openWindow(bool history) {
+  if (!window_) return;
+  if (title_ && title_->textLabel()) title_->textLabel()->setString(history ? "Historia skurczy" : "O aplikacji");
+  if (history) table_->reloadData();
+  table_->setVisible(history);
+  if (about_) about_->setVisible(!history);
+  window_->stopAllActions();
+  window_->moveBack(1);
+}
+
+void Home::dimHistoryItem() {
+  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(log_.currentReading() > 0 ? 255 : 100);
+}
+
+// --- the history table -------------------------------------------------------------------------
+
+std::size_t Home::numberOfCellsInTableView(TableView*) { return std::size_t(log_.currentReading()); }
+
+Size Home::tableCellSizeForIndex(TableView*, std::size_t) {
+  const Size w = window_ ? window_->getContentSize() : getContentSize();
+  return Size(w.width * 0.9f, w.height / 10);
+}
+
+TableViewCell* Home::tableCellAtIndex(TableView* table, std::size_t idx) {
+  const std::size_t count = std::size_t(log_.currentReading());
+  const HistoryRowTexts texts =
+      idx < count ? historyRowTexts(log_.readings(), count - 1 - idx) : HistoryRowTexts{};
+  auto* cell = static_cast<CustomTableViewCell*>(table->dequeueCell());
+  if (cell) {
+    for (auto [tag, text] : {std::pair{kDateTag, &texts.date}, {kDurationTag, &texts.duration},
+                             {kIntervalTag, &texts.interval}}) {
+      auto* label = dynamic_cast<KivoLabelNode*>(cell->getChildByTag(tag));
+      if (label && label->textLabel()) label->textLabel()->setString(*text);
+    }
+    return cell;
+  }
+  cell = CustomTableViewCell::create();
+  cell->setContentSize(tableCellSizeForIndex(table, idx));
+  KivoLabelNode* date = KivoLabelNode::create(cell, "table", "label", texts.date, TextHAlignment::Left);
+  KivoLabelNode* duration = KivoLabelNode::create(cell, "table", "label2", texts.duration, TextHAlignment::Right);
+  KivoLabelNode* interval = KivoLabelNode::create(cell, "table", "label3", texts.interval, TextHAlignment::Center);
+  const float dateHeight = date && date->textLabel() ? date->textLabel()->getContentSize().height : 0;
+  for (KivoLabelNode* l : {date, duration}) {
+    if (!l) continue;
+    l->setAnchorPoint(Vec2(0, 0));
+    l->setPosition(0, dateHeight);
+  }
+  if (date) cell->addChild(date, 0, kDateTag);
+  if (duration) cell->addChild(duration, 0, kDurationTag);
+  if (interval) cell->addChild(interval, 0, kIntervalTag);
+  return cell;
+}
+
+// --- the loader --------------------------------------------------------------------------------
+
+void Home::createLoader(Layer* layer) {
+  if (!layer) return;
+  const Size win = Director::instance().getWinSize();
+  layer->addChild(LayerColor::create(Color4B(255, 255, 255, 0), win.width, win.height), kLoaderZ, kLoaderTag);
+}
+
+void Home::turnOnLoader(Layer* layer) {
+  if (!layer) return;
+  Director::instance().touchDispatcher().removeDelegate(layer);
+  if (Node* veil = layer->getChildByTag(kLoaderTag)) {
+    veil->stopAllActions();
+    veil->runAction(easeSineOut(FadeTo::create(0.5f, 255)));
+  }
+}
+
+void Home::turnOffLoader(Layer* layer) {
+  if (!layer) return;
+  TouchDispatcher& touches = Director::instance().touchDispatcher();
+  touches.removeDelegate(layer);  // registering twice would deliver every touch twice
+  touches.addTargetedDelegate(layer, 0, true);
+  if (Node* veil = layer->getChildByTag(kLoaderTag)) veil->runAction(easeSineOut(FadeTo::create(0.5f, 0)));
 }
 
 KivoSpriteNode* Home::menuItem(int index) const {
@@ -134,6 +273,13 @@ bool Home::hits(const Node* node, const Touch* touch) {
 }
 
 bool Home::ccTouchBegan(Touch* touch, Event*) {
+  if (hits(close_.get(), touch)) return true;
+  // The about text lies inside the window, so it is asked first or it could never be tapped.
+  if (about_ && about_->isVisible() && hits(about_.get(), touch)) {
+    PlatformBridge::shared().openUrl(termsAddress());
+    return false;
+  }
+  if (hits(window_.get(), touch)) return false;  // the table scrolls
   if (hits(bigButton_.get(), touch)) return true;
   for (const auto& item : items_)
     if (hits(item.get(), touch)) return true;
@@ -141,10 +287,17 @@ bool Home::ccTouchBegan(Touch* touch, Event*) {
 }
 
 void Home::ccTouchEnded(Touch* touch, Event*) {
+  if (hits(close_.get(), touch)) {
+    window_->stopAllActions();
+    window_->runAction(easeExponentialOut(
+        MoveTo::create(1.0f, Vec2(window_->getPosition().x, -window_->getContentSize().height))));
+    return;
+  }
   if (hits(bigButton_.get(), touch)) tapBigButton();
   for (int i = 0; i < kMenuItemCount; ++i) {
     if (!hits(items_[i].get(), touch)) continue;
     const float width = getContentSize().width;
+    if (i == 0 || i == 1) openWindow(i == 0);
     if (i == 2) menu_->runAction(easeExponentialOut(MoveTo::create(1.5f, Vec2(-width, 0))));
     if (i == 3) deleteHistory();
     if (i == 3 || i == 4) menu_->runAction(easeExponentialOut(MoveTo::create(1.5f, Vec2(0, 0))));
@@ -153,11 +306,20 @@ void Home::ccTouchEnded(Touch* touch, Event*) {
 }
 
 void Home::onEnter() {
+  apiToken.clear();
+  minibarList.clear();
+  breakdownList.clear();
+  stateList.clear();
   if (overlay_ && hasScreen()) overlay_->onEnter();
-  if (hasScreen()) Director::instance().touchDispatcher().addTargetedDelegate(this, 0, true);
+  if (hasScreen()) {
+    TouchDispatcher& touches = Director::instance().touchDispatcher();
+    touches.removeDelegate(this);
+    touches.addTargetedDelegate(this, 0, true);
+  }
+  if (CollegeMenu* menu = Application::getMenu()) menu->showBackButton(true);
   Layer::onEnter();
   reanimate();
-  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(log_.currentReading() > 0 ? 255 : 100);
+  dimHistoryItem();
 }
 
 void Home::onExit() {
@@ -254,7 +416,7 @@ void Home::tapBigButton() {
   running_ = false;
   setCurr(now);
   showCaptions();
-  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(log_.currentReading() > 0 ? 255 : 100);
+  dimHistoryItem();
 }
 
 void Home::deleteHistory() {
@@ -265,7 +427,9 @@ void Home::deleteHistory() {
   setCurr(Clock::current().now());
   showCaptions();
   reanimate();
-  if (items_[0] && items_[0]->sprite()) items_[0]->sprite()->setOpacity(100);
+  dimHistoryItem();
+  // An open history must not list what was just deleted.
+  if (table_ && table_->isVisible()) table_->reloadData();
 }
 
 void Home::recalculate() {

@@ -14,6 +14,8 @@
 #include "engine/base/Ref.h"
 #include "engine/io/PlistValue.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/TableView.h"
+#include "source/exercise/PreschoolKeyboardDelegate.h"
 #include "source/layout/KivoNode.h"
 #include "source/timer/ContractionAnalysis.h"
 #include "source/timer/ContractionLog.h"
@@ -22,12 +24,24 @@ class CollegeMenu;
 class KivoLabelNode;
 class KivoSpriteNode;
 
-class Home : public engine::Layer {
+// A row of the history table; a plain cell, its three labels tagged 123 to 125.
+class CustomTableViewCell : public engine::TableViewCell {
+ public:
+  static CustomTableViewCell* create();
+  const char* className() const override { return "CustomTableViewCell"; }
+};
+
+class Home : public engine::Layer,
+             public engine::TableViewDataSource,
+             public engine::TableViewDelegate,
+             public PreschoolKeyboardDelegate {
  public:
   static constexpr int kTag = 100;
   static constexpr int kStartCaptionTag = 5, kEndCaptionTag = 6;
   static constexpr int kFirstMenuTag = 80, kMenuItemCount = 5;
   static constexpr int kLoaderTag = 666, kLoaderZ = 1666;
+  static constexpr int kWindowZ = 100, kTitleTag = 125;
+  static constexpr int kDateTag = 123, kDurationTag = 124, kIntervalTag = 125;
   static constexpr const char* kStoreFileName = "dbc.plist";
   static constexpr const char* kCurrKey = "curr";
 
@@ -72,6 +86,15 @@ class Home : public engine::Layer {
   // True between a start tap and the end tap (false for a new layer).
   bool isRunning() const { return running_; }
 
+  // The white veil over `layer` (z 1666, tag 666) that screens raise while they wait: on, the
+  // layer stops taking touches and the veil fades in over 0.5 s; off, the reverse.
+  static void createLoader(engine::Layer* layer);
+  static void turnOnLoader(engine::Layer* layer);
+  static void turnOffLoader(engine::Layer* layer);
+
+  // Texts the housekeeping screens read; emptied whenever a home screen is entered.
+  static std::string apiToken, minibarList, breakdownList, stateList;
+
   // Analyses the log now; the result is verdict().
   virtual void recalculate();
   // Restarts the refresh cycle: the clock every 0.5 s from the next frame on, the analysis
@@ -79,6 +102,15 @@ class Home : public engine::Layer {
   virtual void reanimate();
   // Refreshes the clock text from "curr"; the result is clockText().
   virtual void curr();
+  virtual void refreshList() {}
+  virtual void refresh() {}
+  virtual void onEnterTransitionDidFinishFork() {}
+
+  // --- the history table ----------------------------------------------------------------------
+  std::size_t numberOfCellsInTableView(engine::TableView* table) override;
+  engine::Size tableCellSizeForIndex(engine::TableView* table, std::size_t idx) override;
+  engine::TableViewCell* tableCellAtIndex(engine::TableView* table, std::size_t idx) override;
+  void tableCellTouched(engine::TableView*, engine::TableViewCell*) override {}
 
   // --- the screen -----------------------------------------------------------------------------
   // Built from the scenes "logo", "baby" and "menu" when the scene file has "baby"; a content
@@ -95,7 +127,16 @@ class Home : public engine::Layer {
   // The menu item with tag 80 + index ("list.png", "info.png", "reset.png", "yes.png", "no.png").
   KivoSpriteNode* menuItem(int index) const;
 
-  // Claims touches on the big button and the menu items; the big button's end is the tap.
+  // The window the menu opens (history or about text), below the screen until then.
+  KivoSpriteNode* window() const { return window_.get(); }
+  KivoSpriteNode* closeButton() const { return close_.get(); }
+  engine::TableView* historyTable() const { return table_; }
+  KivoLabelNode* titleLabel() const { return title_.get(); }
+  KivoLabelNode* aboutLabel() const { return about_.get(); }
+  static const char* aboutText();
+
+  // Routes touches: the close button, the window (left to the table), the big button, the
+  // about text (opens the terms page), the menu items.
   bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
   void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
 
@@ -108,6 +149,9 @@ class Home : public engine::Layer {
   static bool checkStore(engine::RefPtr<engine::PlistDictionary>& parsed, ContractionLog& into);
   static void setCurr(int64_t now);
   void buildScreen();
+  void buildWindow();
+  void openWindow(bool history);
+  void dimHistoryItem();
   void showVerdict();
   // The start caption when idle, the end caption while running.
   void showCaptions();
@@ -130,4 +174,7 @@ class Home : public engine::Layer {
   engine::RefPtr<engine::Node> menu_;
   engine::RefPtr<KivoSpriteNode> items_[kMenuItemCount];
   engine::RefPtr<KivoLabelNode> question_;
+  engine::RefPtr<KivoSpriteNode> window_, close_;
+  engine::RefPtr<KivoLabelNode> title_, about_;
+  engine::TableView* table_ = nullptr;  // a child of the window
 };

@@ -53,7 +53,8 @@ TEST_F(KeyboardTest, TypingReportsEachSlotThenFinishesAndHides) {
     Events whole = c.reports;
     whole.push_back("ended");
     EXPECT_EQ(delegate.events, whole);
-    EXPECT_EQ(keyboard->getPosition(), Vec2(0, -384));
+    // Wholly below the screen: the panel (384) and the black edge above it (4).
+    EXPECT_EQ(keyboard->getPosition(), Vec2(0, -388));
     advance(1);
     EXPECT_EQ(delegate.events.size(), whole.size());
     delegate.lists.clear();

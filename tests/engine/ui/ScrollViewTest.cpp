@@ -131,6 +131,11 @@ TEST_F(ScrollViewTest, TableFillsFromTheTopReusesCellsAndKeepsTheOffsetOnReload)
   EXPECT_GE(table->getContentOffset().y, table->minContainerOffset().y);
   EXPECT_LE(table->getContentOffset().y, 0);
   EXPECT_EQ(table->cellsInUse(), 3u);
+
+  rows.count = 1;  // shorter than the view: the one row sits at the view's top
+  table->reloadData();
+  ASSERT_NE(table->cellAtIndex(0), nullptr);
+  EXPECT_EQ(table->getContentOffset().y + table->cellAtIndex(0)->getPosition().y, 120 - 50);
 }
 
 }  // namespace

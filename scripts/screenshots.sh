@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Headless screenshots of the contraction timer at every device preset: idle, during a
+# contraction, the verdict after four regular contractions, the history and the about text.
+# Usage: scripts/screenshots.sh [OUTPUT_FOLDER]   (default: build/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+out=$(realpath -m "${1:-build/screenshots}")
+scripts/setup.sh
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$jobs" --target lumaret lumaret_content >/dev/null
+mkdir -p "$out"
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+presets=$(build/hosts/desktop/lumaret --help | sed -n '/--device/,/--data/p' | grep -E '^ {10,}[a-z]' | awk '{print $1}')
+for preset in $presets; do
+  rm -rf "${data:?}"/*
+  build/hosts/desktop/lumaret --headless --device "$preset" --data "$data" --now 1766397600 <<SCRIPT
+advance 1
+screenshot $out/$preset-idle.png
+tap baby button.png
+advance 30
+screenshot $out/$preset-contraction.png
+tap baby button.png
+advance 270
+tap baby button.png
+advance 60
+tap baby button.png
+advance 240
+tap baby button.png
+advance 60
+tap baby button.png
+advance 240
+tap baby button.png
+advance 60
+tap baby button.png
+advance 2
+screenshot $out/$preset-verdict.png
+tap menu list.png
+advance 2
+screenshot $out/$preset-history.png
+tap window check.png
+advance 2
+tap menu info.png
+advance 2
+screenshot $out/$preset-about.png
+SCRIPT
+done
+echo "screenshots in $out"
