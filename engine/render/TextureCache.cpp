@@ -17,6 +17,8 @@ TextureCache& TextureCache::instance() {
 
 void TextureCache::setResolver(Resolver resolver) { resolver_ = std::move(resolver); }
 
+void TextureCache::setFailureSink(FailureSink sink) { failureSink_ = std::move(sink); }
+
 std::string TextureCache::fullPathFor(const std::string& fileName) const {
   if (fileName.empty()) return {};
   if (resolver_) return resolver_(fileName);
@@ -27,6 +29,7 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   std::string path = fullPathFor(fileName);
   if (path.empty()) {
     log("TextureCache: picture not found: %s", fileName.c_str());
+    tell(fileName, "not found");
     return nullptr;
   }
   if (auto it = textures_.find(path); it != textures_.end()) return it->second.get();
@@ -35,15 +38,18 @@ Texture* TextureCache::addImage(const std::string& fileName) {
   DecodedImage image;
   if (!ImageLoader::readFile(path, bytes)) {
     log("TextureCache: cannot read picture %s", path.c_str());
+    tell(fileName, "unreadable");
     return nullptr;
   }
   if (!ImageLoader::decode(bytes.data(), bytes.size(), image)) {
     log("TextureCache: not a PNG or JPEG picture: %s", path.c_str());
+    tell(fileName, "not a PNG or JPEG picture");
     return nullptr;
   }
   Texture* texture = Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path);
   if (!texture) {
     log("TextureCache: cannot make a texture of %s", path.c_str());
+    tell(fileName, "no texture");
     return nullptr;
   }
   textures_.emplace(path, texture);

@@ -23,6 +23,12 @@ class TextureCache {
   // The full path `fileName` resolves to now (empty when none).
   std::string fullPathFor(const std::string& fileName) const;
 
+  // Told of every picture addImage cannot give (the name as asked, and why: "not found",
+  // "unreadable", "not a PNG or JPEG picture", "no texture"), besides the log line. Empty by
+  // default (content checks set it); an empty function stops the reporting.
+  using FailureSink = std::function<void(const std::string& fileName, const char* reason)>;
+  void setFailureSink(FailureSink sink);
+
   // The texture of `fileName` (PNG or JPEG), named by its full path and cached by it; null with
   // one log line when the file is missing or not a picture.
   Texture* addImage(const std::string& fileName);
@@ -44,7 +50,12 @@ class TextureCache {
 
  private:
   TextureCache() = default;
+  void tell(const std::string& fileName, const char* reason) const {
+    if (failureSink_) failureSink_(fileName, reason);
+  }
+
   Resolver resolver_;
+  FailureSink failureSink_;
   std::map<std::string, RefPtr<Texture>> textures_;  // by full path
 };
 

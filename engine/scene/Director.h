@@ -68,6 +68,8 @@ class Director {
   Scene* currentScene() const;
   // The scene below the top, or null with fewer than two scenes.
   Scene* previousScene() const;
+  // The bottom of the stack (where pop-to-root lands); null when empty.
+  Scene* rootScene() const { return stack_.empty() ? nullptr : stack_.front().get(); }
   std::size_t getSceneCount() const { return stack_.size(); }
   // Cleans up every scene and stops the loop.
   void end();

@@ -90,6 +90,7 @@ void FontCache::reset() {
   purge();
   resolver_ = nullptr;
   finder_ = nullptr;
+  failureSink_ = nullptr;
 }
 
 std::string FontCache::resolve(const std::string& fontName) {
@@ -147,6 +148,7 @@ Font* FontCache::font(const std::string& fontName, int pixelSize, int outline) {
       return f;
     }
   }
+  if (failureSink_ && !fontName.empty()) failureSink_(fontName, path.empty() ? "not found" : "unreadable");
   const std::string& fallback = fallbackPath();
   Font* f = open(fallback, pixelSize, outline);
   if (reportedNames_.insert(fontName).second) {

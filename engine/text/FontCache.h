@@ -71,6 +71,11 @@ class FontCache {
   void setResolver(Resolver resolver);
   // An empty function restores the default (fontconfig's match for "DejaVu Sans").
   void setFallbackFinder(FallbackFinder finder);
+  // Told, on every request, of a named font whose own file does not open (the name, and
+  // "not found" or "unreadable"), whether or not the stand-in takes its place. Empty by default
+  // (content checks set it); reset() empties it.
+  using FailureSink = std::function<void(const std::string& fontName, const char* reason)>;
+  void setFailureSink(FailureSink sink) { failureSink_ = std::move(sink); }
 
   // The font for `fontName` at `pixelSize`, stroked `outline` pixels wide when positive: the
   // named file, else the stand-in; null when neither opens or the size is not positive.
@@ -93,6 +98,7 @@ class FontCache {
 
   Resolver resolver_;
   FallbackFinder finder_;
+  FailureSink failureSink_;
   std::map<std::string, std::string> resolved_;  // names found, to their paths
   std::optional<std::string> fallback_;          // looked up once
   std::set<std::string> reportedNames_;

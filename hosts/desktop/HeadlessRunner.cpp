@@ -140,6 +140,14 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
     case K::Quit:
       quit_ = true;
       return true;
+    case K::Notify:
+      if (!hooks_.notify) {
+        error = "notify: no application to notify";
+        return false;
+      }
+      hooks_.notify(c.payload);
+      d.drawScene();  // a scene the notification opened takes over, no time passes
+      return true;
   }
   return true;
 }

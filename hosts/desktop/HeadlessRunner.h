@@ -20,6 +20,8 @@ class HeadlessRunner {
     std::function<bool(const std::string& file)> screenshot;  // false: it failed
     std::function<void()> background;
     std::function<void()> foreground;
+    // Hands a notification payload to the running application.
+    std::function<void(const std::string& payload)> notify;
   };
 
   HeadlessRunner(engine::ManualClock& clock, Hooks hooks, std::ostream& out, std::ostream& err);

@@ -49,11 +49,14 @@ std::string hostUsage() {
       "  --script FILE     headless commands, one per line\n"
       "  --now EPOCH       starting wall clock in seconds since the epoch (headless)\n"
       "  --terms URL       the terms page the about text opens (default: the build's)\n"
+      "  --notification JSON\n"
+      "                    start as if a notification with this payload opened the app\n"
       "  --profile         print the device profile as JSON and exit\n"
       "  --help            this text\n"
       "headless commands: tap X Y | tap SCENE ELEMENT | down X Y | move X Y | up X Y |\n"
       "  advance SECONDS | now EPOCH | screenshot FILE.png | dump | background | foreground |\n"
-      "  quit   (X Y in window pixels from the top-left corner; # starts a comment)\n";
+      "  notify JSON | quit   (X Y in window pixels from the top-left corner; # starts a comment;\n"
+      "  notify hands the rest of its line to the running application as a notification payload)\n";
   return u;
 }
 
@@ -111,6 +114,9 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       o.headless = true;
     } else if (a == "--terms") {
       if (!value(o.termsAddress)) return false;
+    } else if (a == "--notification") {
+      if (!value(o.notification)) return false;
+      o.hasNotification = true;
     } else if (a == "--now") {
       if (!value(v)) return false;
       char* end = nullptr;

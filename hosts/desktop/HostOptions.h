@@ -25,6 +25,8 @@ struct HostOptions {
   double now = 0;
   bool profile = false;
   std::string termsAddress;  // empty: the build's
+  bool hasNotification = false;
+  std::string notification;  // the payload handed to the launch
   bool help = false;
 };
 

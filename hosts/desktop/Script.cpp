@@ -66,6 +66,18 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
     out.value = v;
     return true;
   }
+  if (cmd == "notify") {
+    // The payload is the rest of the line, spaces inside it kept; only the ends are trimmed.
+    const std::size_t start = line.find_first_not_of(" \t", line.find(cmd) + cmd.size());
+    const std::size_t end = line.find_last_not_of(" \t\r\n");
+    if (args == 0 || start == std::string::npos) {
+      error = "notify wants JSON";
+      return false;
+    }
+    out.kind = K::Notify;
+    out.payload = line.substr(start, end + 1 - start);
+    return true;
+  }
   if (cmd == "screenshot") {
     if (!want(1, "FILE.png")) return false;
     out.kind = K::Screenshot;

@@ -10,12 +10,14 @@ struct ScriptCommand {
     Nothing,  // blank line or comment
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
+    Notify,
   };
   Kind kind = Kind::Nothing;
   float x = 0, y = 0;          // window pixels, top-left origin
   std::string scene, element;  // TapElement
   double value = 0;            // Advance seconds, Now epoch
   std::string file;            // Screenshot
+  std::string payload;         // Notify: the rest of the line, as written
 };
 
 // Parses one line; on a bad line returns false with the reason in `error`.

@@ -42,6 +42,11 @@ void toForeground() {
   if (Application* app = Application::instance()) app->applicationWillEnterForeground();
 }
 
+// What the platform would hand the launch: the --notification payload, or none.
+const char* launchPayload(const host::HostOptions& o) {
+  return o.hasNotification ? o.notification.c_str() : nullptr;
+}
+
 void setUpFiles(const host::HostOptions& o) {
   FileUtils& files = FileUtils::instance();
   files.setResourceRoot(o.contentDir.empty() ? std::string(LUMARET_CONTENT_DIR) : o.contentDir);
@@ -81,7 +86,7 @@ int runHeadless(const host::HostOptions& o) {
   ManualClock clock(o.hasNow ? o.now : double(SystemClock().now()));
   Clock::setCurrent(&clock);
   Director& director = Director::instance();
-  shell::rendererInit(o.width, o.height);
+  shell::rendererInit(o.width, o.height, launchPayload(o));
 
   std::unique_ptr<SdlRenderer> offscreen;
   host::HeadlessRunner::Hooks hooks;
@@ -93,6 +98,9 @@ int runHeadless(const host::HostOptions& o) {
   };
   hooks.background = toBackground;
   hooks.foreground = toForeground;
+  hooks.notify = [](const std::string& payload) {
+    if (Application* app = Application::instance()) app->receivedNotification(payload.c_str());
+  };
   host::HeadlessRunner runner(clock, hooks, std::cout, std::cerr);
 
   int status;
@@ -135,7 +143,7 @@ int runWindow(const host::HostOptions& o) {
 
   Director& director = Director::instance();
   director.setRenderer(renderer.get());
-  shell::rendererInit(o.width, o.height);
+  shell::rendererInit(o.width, o.height, launchPayload(o));
 
   Uint64 last = SDL_GetPerformanceCounter();
   bool down = false;

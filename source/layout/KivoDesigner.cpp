@@ -8,6 +8,7 @@
 #include "engine/io/TextReading.h"
 #include "engine/scene/Director.h"
 #include "source/layout/KivoDesignerDimensions.h"
+#include "source/layout/KivoNode.h"
 #include "source/shell/Application.h"
 
 using engine::PlistDictionary;
@@ -18,6 +19,11 @@ engine::RefPtr<PlistDictionary> KivoDesigner::selectors_;
 
 namespace {
 engine::Vec2 scalePoint, fullScaleRatioPoint, relativeScalePoint;
+std::string sceneFile;
+KivoDesigner::MissSink& missSink() {
+  static KivoDesigner::MissSink* sink = new KivoDesigner::MissSink();  // never destroyed
+  return *sink;
+}
 
 // A downloaded copy in the writable directory wins over the one found through the search paths.
 std::string findFile(const char* name) {
@@ -26,8 +32,10 @@ std::string findFile(const char* name) {
   return files.isFileExist(writable) ? writable : std::string(name);
 }
 
-RefPtr<PlistDictionary> load(const char* name) {
-  RefPtr<PlistDictionary> dict = engine::readPlistDictionaryFile(findFile(name));
+RefPtr<PlistDictionary> load(const char* name, std::string* fullPath = nullptr) {
+  const std::string file = findFile(name);
+  if (fullPath) *fullPath = engine::FileUtils::instance().fullPathForFilename(file);
+  RefPtr<PlistDictionary> dict = engine::readPlistDictionaryFile(file);
   if (!dict) dict = PlistDictionary::create();  // every lookup then finds nothing
   return dict;
 }
@@ -56,7 +64,7 @@ void KivoDesigner::create(engine::Size frameSize, engine::Size designSize,
 
 void KivoDesigner::reloadSceneFile() {
   // Dimension objects retain the dictionary they read, so replacing ours frees nothing in use.
-  scene_ = load(kSceneFile);
+  scene_ = load(kSceneFile, &sceneFile);
   selectors_ = load(kSelectorFile);
 }
 
@@ -64,6 +72,7 @@ void KivoDesigner::reset() {
   scalePoint = fullScaleRatioPoint = relativeScalePoint = engine::Vec2();
   scene_ = nullptr;
   selectors_ = nullptr;
+  sceneFile.clear();
 }
 
 void KivoDesigner::setDictionaries(PlistDictionary* scene, PlistDictionary* selectors) {
@@ -71,17 +80,22 @@ void KivoDesigner::setDictionaries(PlistDictionary* scene, PlistDictionary* sele
   selectors_ = selectors ? selectors : PlistDictionary::create();
 }
 
-PlistDictionary* KivoDesigner::sceneDictionary(const std::string& name) {
+PlistDictionary* KivoDesigner::sceneDictionary(const std::string& name) { return findScene(name, std::string()); }
+
+PlistDictionary* KivoDesigner::findScene(const std::string& name, const std::string& element) {
   if (!scene_) return nullptr;
   if (Application::isWideScreen) {
     if (PlistDictionary* wide = scene_->dictionaryForKey(name + "#wide")) return wide;
   }
-  return scene_->dictionaryForKey(name);
+  PlistDictionary* found = scene_->dictionaryForKey(name);
+  // A node of no scene is placed by code: nothing is missing for it.
+  if (!found && !name.empty() && missSink()) report(nullptr, name, element, "scene");
+  return found;
 }
 
 KivoDesignerDimensions* KivoDesigner::getNodeDimensions(engine::Node* parent, const std::string& sceneName,
                                                         const std::string& elementName) {
-  return KivoDesignerDimensions::create(parent, sceneDictionary(sceneName), elementName);
+  return KivoDesignerDimensions::create(parent, findScene(sceneName, elementName), elementName);
 }
 
 engine::Size KivoDesigner::getNodeSize(const std::string& sceneName, const std::string& elementName) {
@@ -115,6 +129,78 @@ engine::Rect KivoDesigner::getNodeSprite9Rect(const std::string& sceneName,
   const float w = std::max(0.0f, std::min(2 * l, full.width - 2 * l));
   const float h = std::max(0.0f, std::min(2 * t, full.height - 2 * t));
   return engine::Rect(l, t, w, h);
+}
+
+const std::string& KivoDesigner::sceneFilePath() { return sceneFile; }
+
+// --- content checks -----------------------------------------------------------------------------
+
+void KivoDesigner::setMissSink(MissSink sink) { missSink() = std::move(sink); }
+
+void KivoDesigner::report(const PlistDictionary* scene, const std::string& sceneName,
+                          const std::string& element, std::string what) {
+  MissSink& sink = missSink();
+  if (!sink) return;
+  // Name the dictionary that was read, so that a gap of the wide variant is found there.
+  std::string key = sceneName;
+  if (scene && scene_ && scene_->dictionaryForKey(sceneName + "#wide") == scene) key += "#wide";
+  sink(Miss{std::move(key), element, std::move(what)});
+}
+
+std::string KivoDesigner::positionText(const PlistDictionary* scene, const std::string& element) {
+  const PlistDictionary* positions = scene ? scene->dictionaryForKey("Positions") : nullptr;
+  if (!positions) return {};
+  const PlistDictionary* entry = positions->dictionaryForKey(element);
+  if (!entry) entry = positions->dictionaryForKey("*");
+  if (!entry) return {};
+  const auto* phone = entry->objectForKey<engine::PlistString>("phone");
+  if (Application::kivoEngineIsTablet) {
+    if (const auto* tablet = entry->objectForKey<engine::PlistString>("tablet")) return tablet->value();
+  }
+  return phone ? phone->value() : std::string();
+}
+
+void KivoDesigner::checkElement(const PlistDictionary* scene, const std::string& sceneName,
+                                const std::string& element, unsigned needs) {
+  if (!missSink() || sceneName.empty()) return;
+  if (!scene) {
+    report(nullptr, sceneName, element, "scene");
+    return;
+  }
+  const std::string device = Application::kivoEngineIsTablet ? "tablet" : "phone";
+  if (needs & kNeedsPosition) {
+    const std::string text = positionText(scene, element);
+    std::vector<std::string> parts;
+    if (text.empty()) {
+      report(scene, sceneName, element, "position for " + device);
+    } else if (!KivoNode::splitWithKivo(text, parts) || parts.size() != 2) {
+      report(scene, sceneName, element, "position for " + device + " that reads as {x,y} (has \"" + text + "\")");
+    }
+  }
+  if ((needs & kNeedsSize) && KivoDesignerDimensions::elementSize(scene, element).isZero())
+    report(scene, sceneName, element, "size");
+  if (needs & kNeedsStyle) {
+    const PlistDictionary* styles = scene->dictionaryForKey("Style");
+    const PlistDictionary* style = styles ? styles->dictionaryForKey(element) : nullptr;
+    if (!style && styles) style = styles->dictionaryForKey("*");
+    if (!style) {
+      report(scene, sceneName, element, "style");
+      return;
+    }
+    if (!style->objectForKey("color")) report(scene, sceneName, element, "style \"color\"");
+    if (!style->objectForKey<engine::PlistString>("font") || style->valueForKey("font").empty())
+      report(scene, sceneName, element, "style \"font\"");
+    // A phone without its entry uses the default size; a tablet falls back to "phone".
+    const PlistDictionary* sizes = style->dictionaryForKey("size");
+    const engine::PlistValue* size = sizes ? sizes->objectForKey(device) : nullptr;
+    if (!size && sizes && Application::kivoEngineIsTablet) size = sizes->objectForKey("phone");
+    if (!size) {
+      if (Application::kivoEngineIsTablet) report(scene, sceneName, element, "style \"size\" for tablet");
+    } else {
+      const double v = size->doubleValue();
+      if (!(v > 0) || !std::isfinite(v)) report(scene, sceneName, element, "style \"size\" for " + device + " above 0");
+    }
+  }
 }
 
 engine::Vec2 KivoDesigner::getScale() { return scalePoint; }

@@ -3,6 +3,7 @@
 // every element, by scene name and element name) and "Selectors.plist" (press commands).
 // Class-level; loaded at launch and reloaded when content changes.
 
+#include <functional>
 #include <string>
 
 #include "engine/base/Geometry.h"
@@ -48,8 +49,43 @@ class KivoDesigner {
 
   static engine::PlistDictionary* scene() { return scene_.get(); }
   static engine::PlistDictionary* selectors() { return selectors_.get(); }
+  // The full path the scene file was read from; empty when none was found.
+  static const std::string& sceneFilePath();
+
+  // --- content checks -------------------------------------------------------------------------
+  // An entry a node needs that the scene file does not give. `scene` is the key that was read
+  // ("baby#wide" where the wide variant stood in); `element` is empty when the scene itself is
+  // missing. `what`: "scene", "position for tablet", "size", "style", "style \"color\"", ...
+  struct Miss {
+    std::string scene, element, what;
+  };
+  using MissSink = std::function<void(const Miss&)>;
+  // Receives every miss from now on; an empty function (the default) stops the reporting, and
+  // the lookups then cost what they did before.
+  static void setMissSink(MissSink sink);
+
+  enum Needs : unsigned { kNeedsPosition = 1, kNeedsSize = 2, kNeedsStyle = 4 };
+  // Reports to the sink what a node bound to `element` of `scene` (the dictionary it reads,
+  // null when its scene is missing) needs and does not find, by the rules the nodes lay
+  // themselves out with. Only required entries count: the "*" entries stand in for elements,
+  // "phone" stands in for "tablet" on tablets, and what has a defined default ("#wide",
+  // "ScaleSize", "Stretch", "overscaley", "glow", "coloron", a phone style's "size") is never
+  // reported. kNeedsPosition: a position text for the device class that reads as {x,y};
+  // kNeedsSize: a size that is not 0 x 0; kNeedsStyle: a style with "color", a "font" text
+  // and, on tablets, a "size" (a size given for the device class must be positive). A node of
+  // no scene name is placed by code and never misses anything; nor does a probe of "".
+  static void checkElement(const engine::PlistDictionary* scene, const std::string& sceneName,
+                           const std::string& element, unsigned needs);
+  // The element's position text for the device class: its own entry, else "*"; "tablet", else
+  // "phone", on tablets; "phone" on phones. Empty when there is none.
+  static std::string positionText(const engine::PlistDictionary* scene, const std::string& element);
 
  private:
+  // sceneDictionary, reporting a missing scene for `element` (empty: the scene itself).
+  static engine::PlistDictionary* findScene(const std::string& sceneName, const std::string& element);
+  static void report(const engine::PlistDictionary* scene, const std::string& sceneName,
+                     const std::string& element, std::string what);
+
   static engine::RefPtr<engine::PlistDictionary> scene_;
   static engine::RefPtr<engine::PlistDictionary> selectors_;
 };

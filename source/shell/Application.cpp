@@ -56,10 +56,6 @@ Application::~Application() {
   if (theApplication == this) theApplication = nullptr;
 }
 
-void Application::receivedNotification(const std::string&) {
-  engine::log("notification received; its redirection is not connected yet");
-}
-
 // --- launch -------------------------------------------------------------------------------------
 
 void Application::classifyDevice(engine::Size frame, int dpi) {
@@ -129,7 +125,7 @@ void Application::runApplication() {
   engine::Director& director = engine::Director::instance();
   if (isRanByNotification) {
     director.replaceScene(Home::scene());
-    engine::log("notification redirection is not connected yet");
+    loadNotificationRedirection();
   } else {
     director.replaceScene(engine::TransitionFade::create(0.5f, Home::scene()));
   }

@@ -3,6 +3,7 @@
 // locale helpers and the way into the home scene. Application-wide state is class-level and
 // fixed at launch; resetState() puts it back to its values before launch (tests).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,7 @@ class CollegeMenu;
 class KivoMenuButton;
 namespace engine {
 class Node;
+class Scene;
 class Touch;
 }  // namespace engine
 
@@ -45,8 +47,9 @@ class Application : public engine::ApplicationBase {
   bool applicationDidFinishLaunching(const char* notificationPayload) override;
   void applicationDidEnterBackground() override;
   void applicationWillEnterForeground() override;
-  // A notification that arrives while the application runs.
-  virtual void receivedNotification(const std::string& text);
+  // A notification that arrives while the application runs: sets isRanByNotification, stores
+  // the payload (null clears it) and redirects as at launch. Returns 0.
+  virtual int receivedNotification(const char* payload);
 
   // The device profile for a frame size and density, as the launch computes it.
   static void classifyDevice(engine::Size frame, int dpi);
@@ -64,6 +67,48 @@ class Application : public engine::ApplicationBase {
   // pair. `touch` may be null; `node` is the pressed widget.
   static void buttonPressed(const std::string& sceneName, const std::string& elementName, engine::Touch* touch,
                             engine::Node* node);
+
+  // How a navigation operation brings its scene in.
+  enum class NavigationTransition { None, PageTurnForward, MoveInFromRight };
+  // Pushes `scene` on the director's stack, through the transition (0.4 s); null changes nothing.
+  static void pushNavigationScene(engine::Scene* scene, NavigationTransition transition);
+
+  // Pops down to the bottom scene (the home scene) and returns it; with one scene on the stack
+  // nothing changes (not even the sound) and that scene is returned. Null on an empty stack.
+  static engine::Scene* operationGoHome();
+  // Pops the current scene, unless it is the last one.
+  static void operationGoPrev();
+  // Back to the question before the current one.
+  static void operationGoBack();
+  // Goes home and opens the reset dialog over the bottom scene, which it returns (null when the
+  // stack is empty).
+  static engine::Scene* resetQuestions();
+  // Closes the explanation panel the menu overlay holds; this overlay holds none.
+  static void operationGoCloseExplanation();
+  // Each pushes one page (the scene and transition are noted beside each in
+  // ApplicationNavigation.cpp); a page not built yet writes one line and changes nothing.
+  static void operationGoToEssentials();
+  static void operationGoToParents();
+  static void operationGoToResults();
+  static void operationGoToGlossary();
+  static void operationGoToInfo();
+  static void operationGoToInfoExpressions();
+  static void operationGoToInfoVerbes();
+  static void operationGoToAgenda();
+  static void operationGoToIntro();
+  static void operationGoToCatalog();
+  static void operationGoToIslands();
+  static void operationGoLevels();
+  static void operationShareApp();
+  // A notification's "link", as JSON text. Nothing opens links in this application.
+  static void operationGoLink(const std::string& link);
+
+  // Payloads longer than this are not parsed (a platform's notification carries a few KB).
+  static constexpr std::size_t kMaxNotificationPayloadBytes = 64 * 1024;
+  // When started or woken by a notification with a payload: parses it as one JSON object and
+  // opens the page its string member "element" names. Anything else is ignored; the flag and
+  // the payload stay set.
+  static void loadNotificationRedirection();
 
   // --- sound helpers --------------------------------------------------------------------------
   static void playClick();

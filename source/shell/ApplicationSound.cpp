@@ -5,6 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 #include "source/shell/Application.h"
+#include "source/widgets/KivoMenuButton.h"
 
 namespace {
 constexpr const char* kSoundOnKey = "soundOn";
@@ -44,9 +45,8 @@ void Application::operationToogleSound(KivoMenuButton* button, bool toggle) {
   if (toggle) on = !on;
   settings.setIntegerForKey(kSoundOnKey, on);
 
-  // The button's icon (soundIconText(on)) is set once KivoMenuButton exists; until then the
-  // button is only passed through.
-  (void)button;
+  // The sound button shows the switch's new state; a command run without a button has none.
+  if (button) button->updateIcon(soundIconText(on != 0));
 
   engine::SoundEngine& sound = engine::SoundEngine::shared();
   sound.setEffectsVolume(on ? kEffectsVolumeOn : 0.0f);

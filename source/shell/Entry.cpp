@@ -12,7 +12,7 @@ int launches = 0;
 Application* application = nullptr;
 }  // namespace
 
-void rendererInit(int width, int height) {
+void rendererInit(int width, int height, const char* notificationPayload) {
   engine::Director& director = engine::Director::instance();
   // The application gives the director its view when it launches, so an application means a
   // view already exists.
@@ -25,7 +25,7 @@ void rendererInit(int width, int height) {
   director.setFrameSize(engine::Size(float(width), float(height)));
   application = new Application();
   ++launches;
-  application->run(nullptr);
+  application->run(notificationPayload);
 }
 
 int launchCount() { return launches; }

@@ -5,7 +5,9 @@
 
 namespace shell {
 
-void rendererInit(int width, int height);
+// `notificationPayload` is what the platform hands the launch when a notification started the
+// application (null: none); later calls ignore it.
+void rendererInit(int width, int height, const char* notificationPayload = nullptr);
 // How many times the application was launched in this process (0 or 1).
 int launchCount();
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/io/FileUtils.h"
@@ -22,6 +23,23 @@ Table& table() {
 // reads as English; the entry stays for a language number that may come some day.
 constexpr const char* kLanguageCodes[] = {"en", "zh", "fr", "it", "de", "es", "ru",
                                           "kr", "jp", "hu", "pt", "ar", "pl"};
+
+// The strings file the table was read from.
+std::string& tableFile() {
+  static std::string* name = new std::string();
+  return *name;
+}
+
+LocalizedStringMissSink& missSink() {
+  static LocalizedStringMissSink* sink = new LocalizedStringMissSink();
+  return *sink;
+}
+
+// The key as the answer, told to the sink first.
+const std::string& missing(const std::string& key, const std::string& file) {
+  if (missSink()) missSink()(key, file);
+  return key;
+}
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -99,26 +117,34 @@ std::string localizedString(const std::string& key, const std::string& /*comment
   Table& strings = table();
   if (!strings.empty()) {
     auto it = strings.find(key);
-    return it == strings.end() ? key : it->second;
+    return it == strings.end() ? missing(key, tableFile()) : it->second;
   }
 
   engine::FileUtils& files = engine::FileUtils::instance();
   std::string code = localizationName();
+  std::string file = "Localized_" + code;
   std::vector<uint8_t> bytes;
-  if (!files.getFileData("Localized_" + code, bytes) &&
-      (code == "en" || !files.getFileData("Localized_en", bytes)))
-    return key;
+  if (!files.getFileData(file, bytes)) {
+    file = "Localized_en";
+    if (code == "en" || !files.getFileData(file, bytes)) return missing(key, std::string());
+  }
 
   std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-  std::string found = key;
+  std::optional<std::string> found;
   for (auto& [k, v] : parseStringsFile(text)) {
     if (k == key) found = v;
     strings.emplace(std::move(k), std::move(v));  // the first value of a key stays
   }
-  return found;
+  tableFile() = file;
+  return found ? *found : missing(key, file);
 }
 
-void resetLocalizedStrings() { table().clear(); }
+void resetLocalizedStrings() {
+  table().clear();
+  tableFile().clear();
+}
+
+void setLocalizedStringMissSink(LocalizedStringMissSink sink) { missSink() = std::move(sink); }
 
 float kivoRandomFloatFromDraw(long r, float a, float b) {
   float value = a + float(r) * 0x1p-31f * (b - a);

@@ -12,6 +12,7 @@
 //   at both ends, the value its leading quotes, then its trailing ";", then its trailing quotes;
 // - "\n" (backslash, n) in the value becomes a line break.
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -31,6 +32,11 @@ std::string localizationNameForLanguage(int languageNumber);
 std::string localizedString(const std::string& key, const std::string& comment);
 // Forgets the table, so that the next lookup reads the strings file again (tests).
 void resetLocalizedStrings();
+// Told of every key localizedString answers with the key itself: the key and the strings file
+// the table came from ("Localized_fr"), or an empty name when no strings file could be read.
+// Empty by default (content checks set it); an empty function stops the reporting.
+using LocalizedStringMissSink = std::function<void(const std::string& key, const std::string& stringsFile)>;
+void setLocalizedStringMissSink(LocalizedStringMissSink sink);
 
 // Every usable line of a strings file as (key, value), in file order, duplicates included.
 std::vector<std::pair<std::string, std::string>> parseStringsFile(std::string_view text);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "engine/base/Clock.h"
 #include "engine/scene/Director.h"
@@ -66,6 +67,25 @@ TEST(HeadlessRunner, TapsALaidOutNodeByItsNamesAndMovesTheClockWithTheFrames) {
   KivoDesigner::reset();
   Director::reset();
   Application::resetState();
+}
+
+TEST(HeadlessRunner, NotifyHandsThePayloadToItsHookAndFailsWithoutOne) {
+  Director::reset();
+  ManualClock clock(1000);
+  std::ostringstream out, err;
+  std::vector<std::string> payloads;
+  host::HeadlessRunner::Hooks hooks;
+  hooks.notify = [&](const std::string& p) { payloads.push_back(p); };
+  host::HeadlessRunner runner(clock, hooks, out, err);
+  std::istringstream script("notify {\"element\":\"info\"}\nnotify [1, 2]\n");
+  ASSERT_EQ(runner.run(script), 0) << err.str();
+  EXPECT_EQ(payloads, (std::vector<std::string>{"{\"element\":\"info\"}", "[1, 2]"}));
+
+  host::HeadlessRunner bare(clock, {}, out, err);
+  std::istringstream again("notify {}\n");
+  EXPECT_EQ(bare.run(again), 2);
+  EXPECT_NE(err.str().find("line 1: notify: no application to notify"), std::string::npos) << err.str();
+  Director::reset();
 }
 
 }  // namespace

@@ -48,6 +48,10 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
       {"background", true, K::Background, ""},
       {"foreground", true, K::Foreground, ""},
       {"quit", true, K::Quit, ""},
+      {"notify {\"element\":\"info\"}", true, K::Notify, ""},
+      {"notify not json at all", true, K::Notify, ""},
+      {"notify", false, K::Nothing, "notify wants JSON"},
+      {"notify   \t", false, K::Nothing, "notify wants JSON"},
       {"jump 1 2", false, K::Nothing, "unknown command 'jump'"},
   };
   for (const LineCase& c : cases) {
@@ -62,6 +66,12 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
   ASSERT_TRUE(host::parseScriptLine("tap window winbg.png", cmd, error));
   EXPECT_EQ(cmd.scene, "window");
   EXPECT_EQ(cmd.element, "winbg.png");
+
+  // The payload is the rest of the line: its inner spaces stay, its ends are trimmed.
+  ASSERT_TRUE(host::parseScriptLine("  notify \t{\"element\" :  \"a b\", \"n\": [1, 2]}  \r", cmd, error));
+  EXPECT_EQ(cmd.payload, "{\"element\" :  \"a b\", \"n\": [1, 2]}");
+  ASSERT_TRUE(host::parseScriptLine("notify #not a comment", cmd, error));
+  EXPECT_EQ(cmd.payload, "#not a comment");
 }
 
 TEST(HostOptions, DevicePresetsSizesAndBadArguments) {
@@ -83,6 +93,19 @@ TEST(HostOptions, DevicePresetsSizesAndBadArguments) {
     EXPECT_FALSE(error.empty());
   }
   EXPECT_NE(host::hostUsage().find("tablet-wide"), std::string::npos);
+
+  o = {};
+  EXPECT_FALSE(o.hasNotification);
+  ASSERT_TRUE(host::parseHostOptions({"--notification", "{\"element\": \"info\"}", "--headless"}, o, error));
+  EXPECT_TRUE(o.hasNotification);
+  EXPECT_EQ(o.notification, "{\"element\": \"info\"}");
+  o = {};
+  ASSERT_TRUE(host::parseHostOptions({"--notification", ""}, o, error)) << "an empty payload is still a payload";
+  EXPECT_TRUE(o.hasNotification);
+  EXPECT_FALSE(host::parseHostOptions({"--notification"}, o, error));
+  EXPECT_NE(error.find("--notification needs a value"), std::string::npos) << error;
+  EXPECT_NE(host::hostUsage().find("--notification JSON"), std::string::npos);
+  EXPECT_NE(host::hostUsage().find("notify JSON"), std::string::npos);
 }
 
 // Runs the shipped program on a script; gives its exit status and its two outputs.
@@ -174,6 +197,32 @@ TEST_F(HostProgram, TapsAdvancesDumpsAndTakesAScreenshot) {
   ASSERT_TRUE(engine::ImageLoader::decode(png.data(), png.size(), image));
   EXPECT_EQ(image.width, 640);
   EXPECT_EQ(image.height, 400);
+}
+
+TEST_F(HostProgram, ALaunchPayloadAndLaterNotificationsReachTheApplication) {
+  RunResult r = run("advance 0.1\nnotify {\"element\": \"results\"}\nnotify {\"element\":\"home\"}\n"
+                    "notify not json\ndump\n",
+                    {"--notification", "'{\"element\":\"info\"}'"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::size_t launch = r.err.find("navigation: no scene 'PreschoolInfoCat(info)' yet");
+  const std::size_t results = r.err.find("with notification:payload: {\"element\": \"results\"}\n"
+                                         "lumaret: navigation: no scene 'Results' yet");
+  const std::size_t broken = r.err.find("with notification:payload: not json\n"
+                                        "lumaret: notification: the payload is not a JSON object; ignored");
+  ASSERT_NE(launch, std::string::npos) << r.err;
+  ASSERT_NE(results, std::string::npos) << r.err;
+  ASSERT_NE(broken, std::string::npos) << r.err;
+  EXPECT_LT(launch, results);
+  EXPECT_LT(results, broken);
+  cJSON* doc = cJSON_Parse(r.out.c_str());
+  ASSERT_NE(doc, nullptr) << r.out;
+  EXPECT_NE(findClass(cJSON_GetObjectItemCaseSensitive(doc, "scene"), "Home"), nullptr)
+      << "\"home\" on the home scene changes nothing";
+  cJSON_Delete(doc);
+
+  r = run("notify\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 1: notify wants JSON"), std::string::npos) << r.err;
 }
 
 TEST_F(HostProgram, ABadLineStopsWithItsNumberAndStatusTwo) {

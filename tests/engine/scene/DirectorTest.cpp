@@ -76,13 +76,19 @@ TEST_F(DirectorTest, StackChangesAtOnceAndTheRunningSceneSwitchesAtTheNextFrame)
 }
 
 TEST_F(DirectorTest, PopToRootCleansUpEverySceneAboveTheRoot) {
-  director().runWithScene(LoggedScene::create("a"));
+  EXPECT_EQ(director().rootScene(), nullptr) << "empty stack";
+  LoggedScene* a = LoggedScene::create("a");
+  director().runWithScene(a);
+  EXPECT_EQ(director().rootScene(), a) << "one scene is its own root";
   director().pushScene(LoggedScene::create("b"));
   director().pushScene(LoggedScene::create("c"));
+  EXPECT_EQ(director().rootScene(), a);
   step();
   take();
   director().popToRootScene();
   EXPECT_EQ(director().getSceneCount(), 1u);
+  EXPECT_EQ(director().rootScene(), a);
+  EXPECT_EQ(director().currentScene(), a) << "the stack changes at once";
   step();
   Events e = take();
   EXPECT_EQ(e, (Events{"b.cleanup", "b.destroyed", "c.exit", "c.cleanup", "a.enter", "a.entered",

@@ -1,0 +1,3 @@
+#include "source/shell/KivoLayer.h"
+
+KivoLayer* KivoLayer::create() { return engine::createAutoreleased<KivoLayer>(); }

@@ -1,0 +1,14 @@
+#pragma once
+// The framework's base of full-screen layers. Screens that must let go of something before the
+// scene is popped (a web view, a running question) override willFinish().
+
+#include "engine/scene/Scene.h"
+
+class KivoLayer : public engine::Layer {
+ public:
+  static KivoLayer* create();
+  const char* className() const override { return "KivoLayer"; }
+
+  // Called before the layer's scene leaves the stack; nothing to do by default.
+  virtual void willFinish() {}
+};

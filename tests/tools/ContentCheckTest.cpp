@@ -1,0 +1,175 @@
+// The content check over our own content and over copies of it with one thing taken away.
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/io/Plist.h"
+#include "tools/ContentCheck.h"
+#include "tools/ToolsTestSupport.h"
+
+using engine::PlistDictionary;
+using ::testing::Contains;
+using ::testing::IsEmpty;
+using toolstest::read;
+
+namespace {
+
+// Reads the copy's scene file, lets `edit` change it, writes it back.
+void editScenes(const std::string& content, void (*edit)(PlistDictionary& root)) {
+  const std::string path = content + "universal/Scenes2.plist";
+  engine::RefPtr<PlistDictionary> root = engine::readPlistDictionary(toolstest::read(path));
+  ASSERT_NE(root, nullptr);
+  edit(*root);
+  toolstest::write(path, engine::writePlistXml(root.get()));
+}
+
+PlistDictionary& at(PlistDictionary& d, std::initializer_list<const char*> path) {
+  PlistDictionary* node = &d;
+  for (const char* key : path) {
+    node = node->dictionaryForKey(key);
+    if (!node) throw std::runtime_error(std::string("the content has no ") + key);
+  }
+  return *node;
+}
+
+class ContentCheckTest : public toolstest::TempDirTest {
+ protected:
+  tools::CheckResult check(const std::string& content, std::vector<std::string> devices = {}) {
+    tools::CheckOptions options;
+    options.contentRoot = content;
+    options.devices = std::move(devices);
+    return tools::runContentCheck(options);
+  }
+};
+
+TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
+  const tools::CheckResult result = check(LUMARET_CONTENT_DIR);
+  ASSERT_EQ(result.error, "");
+  EXPECT_THAT(result.lines, IsEmpty());
+  EXPECT_EQ(result.presets, 6);
+  EXPECT_EQ(result.screens, 5);
+  EXPECT_GT(result.nodes, 100);  // the screens were really built
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::printCheckResult(result, out, err), 0);
+  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 5 screens", 0), 0u) << out.str();
+}
+
+TEST_F(ContentCheckTest, LookupsWithADefinedFallbackAreNotReported) {
+  const std::string content = copyContent();
+  editScenes(content, [](PlistDictionary& root) {
+    at(root, {"baby", "Positions", "start"}).removeObjectForKey("tablet");  // tablets read "phone"
+    at(root, {"baby", "Style"}).removeObjectForKey("label2");               // "*" stands in
+    at(root, {"menu", "Style", "history", "size"}).removeObjectForKey("phone");  // phones use 32
+    // "*" stands in for an element without its own position.
+    PlistDictionary& positions = at(root, {"logo", "Positions"});
+    engine::RefPtr<engine::PlistValue> logo = positions.objectForKey("logo.png");
+    positions.removeObjectForKey("logo.png");
+    positions.setObject(logo.get(), "*");
+  });
+  const tools::CheckResult result = check(content, {"tablet", "phone", "tablet-wide"});
+  ASSERT_EQ(result.error, "");
+  EXPECT_THAT(result.lines, IsEmpty());
+}
+
+struct Gap {
+  const char* name;
+  void (*change)(const std::string& content);
+  const char* device;
+  const char* line;
+};
+
+void PrintTo(const Gap& gap, std::ostream* os) { *os << gap.name; }
+
+class ContentGapTest : public ContentCheckTest, public ::testing::WithParamInterface<Gap> {};
+
+TEST_P(ContentGapTest, IsFoundAndFailsTheCheck) {
+  const Gap& gap = GetParam();
+  const std::string content = copyContent();
+  gap.change(content);
+  const tools::CheckResult result = check(content, {gap.device});
+  ASSERT_EQ(result.error, "");
+  EXPECT_THAT(result.lines, Contains(gap.line));
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::printCheckResult(result, out, err), 1);
+  EXPECT_NE(out.str().find(std::string(gap.line) + "\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Content, ContentGapTest,
+    ::testing::Values(
+        Gap{"RemovedPosition",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"baby", "Positions"}).removeObjectForKey("label2"); });
+            },
+            "tablet", "universal/Scenes2.plist: baby / label2: position for tablet"},
+        Gap{"MissingPicture", [](const std::string& c) { std::filesystem::remove(c + "universal/list.png"); },
+            "phone", "list.png: menu / list.png: picture file (not found)"},
+        Gap{"UnreadablePicture",
+            [](const std::string& c) { toolstest::write(c + "universal/check.png", "not a picture"); },
+            "tablet", "check.png: window / check.png: picture file (not a PNG or JPEG picture)"},
+        Gap{"MissingFont",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"baby", "Style", "start"}).setString("font", "Missing.ttf"); });
+            },
+            "tablet", "Missing.ttf: baby / start: font file (not found)"},
+        Gap{"MissingText",
+            [](const std::string& c) {
+              std::string text = toolstest::read(c + "universal/Localized_en");
+              const std::size_t at = text.find("\"list.png\"");
+              ASSERT_NE(at, std::string::npos);
+              text.erase(at, text.find('\n', at) + 1 - at);
+              toolstest::write(c + "universal/Localized_en", text);
+            },
+            "phone-small", "Localized_en: menu / label: strings key \"list.png\""},
+        Gap{"MissingScene",
+            [](const std::string& c) { editScenes(c, [](PlistDictionary& r) { r.removeObjectForKey("menu"); }); },
+            "tablet", "universal/Scenes2.plist: menu / -: scene"},
+        Gap{"MissingSize",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"baby", "Sizes"}).removeObjectForKey("last"); });
+            },
+            "phone", "universal/Scenes2.plist: baby / last: size"},
+        Gap{"MissingColour",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"baby", "Style", "label"}).removeObjectForKey("color"); });
+            },
+            "tablet-hd", "universal/Scenes2.plist: baby / label: style \"color\""},
+        Gap{"TabletSize",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"baby", "Style", "start"}).removeObjectForKey("size"); });
+            },
+            "tablet", "universal/Scenes2.plist: baby / start: style \"size\" for tablet"},
+        Gap{"WideVariant",
+            [](const std::string& c) {
+              // A wide variant replaces the scene whole: what it leaves out is missing there.
+              editScenes(c, [](PlistDictionary& r) {
+                engine::RefPtr<PlistDictionary> wide = new PlistDictionary();
+                wide->release();
+                wide->setObject(PlistDictionary::create(), "Positions");
+                r.setObject(wide.get(), "logo#wide");
+              });
+            },
+            "tablet-wide", "universal/Scenes2.plist: logo#wide / logo.png: position for tablet"}),
+    [](const ::testing::TestParamInfo<Gap>& info) { return std::string(info.param.name); });
+
+TEST_F(ContentCheckTest, AMissingContentFolderCannotBeChecked) {
+  const tools::CheckResult result = check(dir + "nothing-here/");
+  EXPECT_NE(result.error, "");
+  std::ostringstream out, err;
+  EXPECT_EQ(tools::printCheckResult(result, out, err), 2);
+}
+
+TEST_F(ContentCheckTest, TheProgramExitsWithOneForAGap) {
+  const std::string content = copyContent();
+  std::filesystem::remove(content + "universal/list.png");
+  const std::string command = std::string("'") + LUMARET_TOOLS_BINARY + "' check --device tablet --content '" +
+                              content + "' > '" + dir + "out.txt' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(read(dir + "out.txt"), "list.png: menu / list.png: picture file (not found)\n");
+}
+
+}  // namespace

@@ -1,0 +1,95 @@
+// The layout preview writes a picture per preset at the preset's size, and a contact sheet.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/render/ImageLoader.h"
+#include "hosts/desktop/HostOptions.h"
+#include "tools/LayoutPreview.h"
+#include "tools/ToolsTestSupport.h"
+
+namespace {
+
+using toolstest::listing;
+using toolstest::read;
+using toolstest::write;
+
+class LayoutPreviewTest : public toolstest::TempDirTest {
+ protected:
+  static engine::DecodedImage decode(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    engine::DecodedImage image;
+    EXPECT_TRUE(engine::ImageLoader::readFile(path, bytes)) << path;
+    EXPECT_TRUE(engine::ImageLoader::decode(bytes.data(), bytes.size(), image)) << path;
+    return image;
+  }
+  std::vector<std::string> preview(tools::PreviewOptions o) {
+    o.contentRoot = LUMARET_CONTENT_DIR;
+    std::ostringstream err;
+    std::vector<std::string> files = tools::runPreview(o, err);
+    EXPECT_EQ(err.str(), "");
+    return files;
+  }
+};
+
+TEST_F(LayoutPreviewTest, ASceneGivesOnePicturePerPresetAtItsSize) {
+  tools::PreviewOptions o;
+  o.outputDir = dir + "out";
+  o.sceneName = "baby";
+  const std::vector<std::string> files = preview(o);
+  const auto& presets = host::devicePresets();
+  ASSERT_EQ(files.size(), presets.size() + 1);
+  for (std::size_t i = 0; i < presets.size(); ++i) {
+    const std::string expected = dir + "out/baby-" + presets[i].name + ".png";
+    EXPECT_EQ(files[i], expected);
+    const engine::DecodedImage image = decode(expected);
+    EXPECT_EQ(image.width, presets[i].width) << presets[i].name;
+    EXPECT_EQ(image.height, presets[i].height) << presets[i].name;
+  }
+  EXPECT_EQ(files.back(), dir + "out/contact-sheet.png");
+  const engine::DecodedImage sheet = decode(files.back());
+  // One row of six tiles, each wider than tall.
+  EXPECT_GT(sheet.width, 6 * 300);
+  EXPECT_GT(sheet.width, sheet.height);
+}
+
+TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
+  tools::PreviewOptions o;
+  o.devices = {"phone"};
+  o.outputDir = dir + "plain";
+  const std::vector<std::string> plain = preview(o);
+  o.outputDir = dir + "boxes";
+  o.boxes = true;
+  const std::vector<std::string> boxed = preview(o);
+  const std::vector<std::string> names = {"splash-phone.png", "home-phone.png", "home-history-phone.png",
+                                          "home-about-phone.png", "home-reset-phone.png", "contact-sheet.png"};
+  ASSERT_EQ(plain.size(), names.size());
+  ASSERT_EQ(boxed.size(), names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    EXPECT_EQ(plain[i], dir + "plain/" + names[i]);
+    EXPECT_EQ(boxed[i], dir + "boxes/" + names[i]);
+  }
+  // The home screen is more than its background, and the boxes change it.
+  const engine::DecodedImage home = decode(plain[1]), homeBoxed = decode(boxed[1]);
+  ASSERT_EQ(home.width, 960);
+  ASSERT_EQ(home.height, 640);
+  EXPECT_NE(home.rgba, std::vector<uint8_t>(home.rgba.size(), home.rgba[0]));
+  EXPECT_NE(home.rgba, homeBoxed.rgba);
+}
+
+TEST_F(LayoutPreviewTest, AnUnknownSceneOrPresetWritesNothing) {
+  for (auto [scene, device] : {std::pair{"no-such-scene", "tablet"}, {"baby", "no-such-device"}}) {
+    tools::PreviewOptions o;
+    o.contentRoot = LUMARET_CONTENT_DIR;
+    o.outputDir = dir + "out";
+    o.sceneName = scene;
+    o.devices = {device};
+    std::ostringstream err;
+    EXPECT_TRUE(tools::runPreview(o, err).empty()) << scene << " " << device;
+    EXPECT_NE(err.str(), "");
+  }
+  EXPECT_FALSE(std::filesystem::exists(dir + "out/contact-sheet.png"));
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include "tools/ContentCheck.h"
+
+#include <algorithm>
+#include <map>
+#include <ostream>
+#include <set>
+
+#include "engine/io/FileUtils.h"
+#include "engine/platform/Device.h"
+#include "engine/render/TextureCache.h"
+#include "engine/text/FontCache.h"
+#include "engine/text/Label.h"
+#include "source/layout/KivoDesigner.h"
+#include "source/layout/KivoNode.h"
+#include "source/shell/Localization.h"
+#include "source/widgets/KivoLabelNode.h"
+#include "source/widgets/KivoSpriteNode.h"
+#include "tools/ToolSession.h"
+
+namespace tools {
+
+using namespace engine;
+
+namespace {
+
+// Listens to the lookups while screens are built and turns what they miss into lines. Misses
+// of the scene file are complete as they come; pictures, fonts and texts are first held, then
+// given to the node that shows them when the screen is walked.
+class Collector {
+ public:
+  explicit Collector(std::string contentRoot) : contentRoot_(std::move(contentRoot)) {
+    KivoDesigner::setMissSink([this](const KivoDesigner::Miss& m) { sceneMiss(m); });
+    TextureCache::instance().setFailureSink(
+        [this](const std::string& file, const char* reason) { pictures_.emplace(file, reason); });
+    FontCache::instance().setFailureSink(
+        [this](const std::string& font, const char* reason) { fonts_.emplace(font, reason); });
+    setLocalizedStringMissSink([this](const std::string& key, const std::string& file) {
+      if (file.empty()) {
+        noStringsFile_ = true;
+      } else {
+        strings_.emplace(key, file);
+      }
+    });
+  }
+  ~Collector() {
+    KivoDesigner::setMissSink(nullptr);
+    TextureCache::instance().setFailureSink(nullptr);
+    FontCache::instance().setFailureSink(nullptr);
+    setLocalizedStringMissSink(nullptr);
+  }
+  Collector(const Collector&) = delete;
+  Collector& operator=(const Collector&) = delete;
+
+  // A launch happened: the scene file it read names the lines of this boot.
+  void launched() {
+    const std::string& path = KivoDesigner::sceneFilePath();
+    if (path.empty()) {
+      sceneFile_ = KivoDesigner::kSceneFile;
+      lines_.insert(sceneFile_ + ": - / -: scene file (not found)");
+    } else if (path.compare(0, contentRoot_.size(), contentRoot_) == 0) {
+      sceneFile_ = path.substr(contentRoot_.size());
+    } else {
+      sceneFile_ = path;
+    }
+  }
+
+  void beginScreen(const std::string& screen) {
+    screen_ = screen;
+    pictures_.clear();
+    fonts_.clear();
+    strings_.clear();
+    noStringsFile_ = false;
+  }
+
+  void screenFailed(const std::string& reason) { lines_.insert(screen_ + ": cannot be shown: " + reason); }
+
+  // Checks every laid-out node of the screen and gives the held misses to their nodes; what no
+  // node claims is the screen's.
+  void endScreen() {
+    std::set<std::string> claimedPictures, claimedFonts;
+    Session::forEachNode([&](Node* n) {
+      // A node of no scene is placed by code (the keyboard's keys).
+      if (auto* node = dynamic_cast<KivoNode*>(n); node && !node->layoutSceneName().empty()) {
+        ++nodes_;
+        checkNode(node, claimedPictures);
+      }
+      auto* label = dynamic_cast<Label*>(n);
+      if (!label) return;
+      const std::string owner = ownerOf(label);
+      if (auto it = fonts_.find(label->getFontName()); it != fonts_.end()) {
+        lines_.insert(it->first + ": " + owner + ": font file (" + it->second + ")");
+        claimedFonts.insert(it->first);
+      }
+      if (auto it = strings_.find(label->getString()); it != strings_.end()) {
+        lines_.insert(it->second + ": " + owner + ": strings key \"" + it->first + "\"");
+      }
+    });
+    const std::string unbound = "<" + screen_ + "> / -";
+    for (const auto& [file, reason] : pictures_)
+      if (!claimedPictures.count(file)) lines_.insert(file + ": " + unbound + ": picture file (" + reason + ")");
+    for (const auto& [font, reason] : fonts_)
+      if (!claimedFonts.count(font)) lines_.insert(font + ": " + unbound + ": font file (" + reason + ")");
+    // A key that no text shows may be a picture name asked for its localised variant, which
+    // falls back to itself by rule: only keys shown as texts count.
+    if (noStringsFile_)
+      lines_.insert("Localized_" + localizationName() + ": " + unbound + ": strings file (none could be read)");
+  }
+
+  const std::set<std::string>& lines() const { return lines_; }
+  long nodes() const { return nodes_; }
+
+ private:
+  void sceneMiss(const KivoDesigner::Miss& m) {
+    const bool scene = m.what == "scene";
+    lines_.insert(sceneFile_ + ": " + m.scene + " / " + (scene || m.element.empty() ? "-" : m.element) + ": " + m.what);
+  }
+
+  std::string ownerOf(Node* node) const {
+    Node* owner = Session::laidOutAncestor(node);
+    return owner ? owner->layoutSceneName() + " / " + owner->layoutElementName() : "<" + screen_ + "> / -";
+  }
+
+  void checkNode(KivoNode* node, std::set<std::string>& claimedPictures) {
+    unsigned needs = 0;
+    // positionElement always leaves a size (the parent's at least) or a place: a node with
+    // neither was never laid out from the file, and needs no position.
+    bool laidOut = !node->getContentSize().isZero() || !(node->getLaidOutPosition() == Vec2());
+    if (auto* picture = dynamic_cast<KivoSpriteNode*>(node); picture && !picture->sprite()) {
+      laidOut = false;  // its picture failed; that is the gap
+      auto it = pictures_.find(node->layoutElementName());
+      if (it != pictures_.end()) {
+        lines_.insert(it->first + ": " + node->layoutSceneName() + " / " + node->layoutElementName() +
+                      ": picture file (" + it->second + ")");
+        claimedPictures.insert(it->first);
+      }
+    }
+    if (laidOut) needs |= KivoDesigner::kNeedsPosition;
+    if (dynamic_cast<KivoLabelNode*>(node)) needs |= KivoDesigner::kNeedsSize | KivoDesigner::kNeedsStyle;
+    PlistDictionary* scene = node->getDimensions() ? node->getDimensions()->getSceneDictionary() : nullptr;
+    KivoDesigner::checkElement(scene, node->layoutSceneName(), node->layoutElementName(), needs);
+  }
+
+  std::string contentRoot_;
+  std::string sceneFile_ = KivoDesigner::kSceneFile;
+  std::string screen_;
+  std::set<std::string> lines_;
+  long nodes_ = 0;
+  std::map<std::string, std::string> pictures_, fonts_, strings_;  // name -> reason / strings file
+  bool noStringsFile_ = false;
+};
+
+// The locales among the usual ones whose language has a strings file in the content (the
+// search order of the last launch).
+std::vector<std::string> localesWithStrings() {
+  static const char* const candidates[] = {"en", "zh", "fr", "it", "de", "es", "ru", "ko", "ja", "hu", "pt", "ar"};
+  std::vector<std::string> out;
+  std::set<std::string> codes;
+  for (const char* locale : candidates) {
+    const std::string code = localizationNameForLanguage(Device::languageNumberForLocale(locale));
+    if (!codes.insert(code).second) continue;
+    if (!FileUtils::instance().fullPathForFilename("Localized_" + code).empty()) out.push_back(locale);
+  }
+  return out;
+}
+
+}  // namespace
+
+CheckResult runContentCheck(const CheckOptions& options) {
+  CheckResult result;
+  std::vector<host::DevicePreset> presets;
+  if (!selectPresets(options.devices, presets, result.error)) return result;
+  if (!FileUtils::isDirectoryExist(options.contentRoot)) {
+    result.error = "no content folder at " + options.contentRoot;
+    return result;
+  }
+  Session session(options.contentRoot, options.verbose);
+  if (!session.ok()) {
+    result.error = session.error();
+    return result;
+  }
+  std::vector<std::string> locales = options.locales.empty() ? std::vector<std::string>{"en"} : options.locales;
+  if (options.allLanguages) {
+    session.launch(presets.front(), locales.front());
+    for (const std::string& l : localesWithStrings())
+      if (std::find(locales.begin(), locales.end(), l) == locales.end()) locales.push_back(l);
+  }
+
+  Collector collector(session.contentRoot());
+  const auto& screens = bootableScreens();
+  for (const std::string& locale : locales) {
+    for (const host::DevicePreset& preset : presets) {
+      for (const Screen& screen : screens) {
+        session.launch(preset, locale);
+        collector.launched();
+        collector.beginScreen(screen.name);
+        std::string error;
+        if (!session.show(screen, error)) collector.screenFailed(error);
+        collector.endScreen();
+      }
+    }
+  }
+  result.lines.assign(collector.lines().begin(), collector.lines().end());
+  result.presets = int(presets.size());
+  result.screens = int(screens.size());
+  result.locales = int(locales.size());
+  result.nodes = collector.nodes();
+  return result;
+}
+
+int printCheckResult(const CheckResult& result, std::ostream& out, std::ostream& err) {
+  if (!result.error.empty()) {
+    err << "lumaret-tools check: " << result.error << '\n';
+    return 2;
+  }
+  for (const std::string& line : result.lines) out << line << '\n';
+  if (!result.lines.empty()) {
+    err << "content check: " << result.lines.size() << (result.lines.size() == 1 ? " gap" : " gaps") << '\n';
+    return 1;
+  }
+  out << "content check: nothing missing (" << result.presets << " presets x " << result.screens << " screens in "
+      << result.locales << (result.locales == 1 ? " language, " : " languages, ") << result.nodes
+      << " laid-out nodes checked)\n";
+  return 0;
+}
+
+}  // namespace tools

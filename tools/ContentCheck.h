@@ -1,0 +1,40 @@
+#pragma once
+// The content check: boots every screen that can be built headless at every device preset and
+// lists what the content lacks for it, one line a gap:
+//
+//   <file>: <scene> / <element>: <what is missing>
+//
+// <file> is the scene file read (relative to the content root), the strings file, or the
+// picture or font that did not load. <scene> / <element> is the node that needed it, or
+// "<screen> / -" where no laid-out node claims a picture, font or text. Lines are sorted and
+// given once however many presets and screens meet them.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct CheckOptions {
+  std::string contentRoot;
+  std::vector<std::string> devices;  // preset names; empty: every preset
+  std::vector<std::string> locales;  // device locales; empty: "en"
+  // Adds every language whose strings file the content has to `locales`.
+  bool allLanguages = false;
+  bool verbose = false;  // the engine's log lines to standard error
+};
+
+struct CheckResult {
+  std::vector<std::string> lines;  // sorted, each once
+  int presets = 0, screens = 0, locales = 0;
+  long nodes = 0;  // laid-out nodes checked, summed over every boot
+  std::string error;  // why the check could not run at all (then nothing else counts)
+};
+
+CheckResult runContentCheck(const CheckOptions& options);
+
+// Prints the lines, or a one-line summary when there are none. Exit status: 0 when nothing is
+// missing, 1 when something is, 2 when the check could not run.
+int printCheckResult(const CheckResult& result, std::ostream& out, std::ostream& err);
+
+}  // namespace tools

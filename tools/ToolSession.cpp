@@ -1,0 +1,321 @@
+#include "tools/ToolSession.h"
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+
+#include "engine/audio/SoundEngine.h"
+#include "engine/base/Log.h"
+#include "engine/base/Ref.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/UserDefault.h"
+#include "engine/platform/Device.h"
+#include "engine/platform/PlatformBridge.h"
+#include "engine/render/TextureCache.h"
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "engine/text/FontCache.h"
+#include "source/layout/KivoDesigner.h"
+#include "source/shell/Application.h"
+#include "source/shell/Localization.h"
+#include "source/shell/SplashScreen.h"
+#include "source/timer/ContractionLog.h"
+#include "source/timer/Home.h"
+#include "source/widgets/KivoLabelNode.h"
+#include "source/widgets/KivoSpriteNode.h"
+
+namespace tools {
+
+using namespace engine;
+
+namespace {
+
+constexpr double kFrame = 1.0 / 60;
+// Long enough for the slowest animation the screens start when shown or touched (1.5 s).
+constexpr double kSettleSeconds = 2.0;
+
+// The splash without its hand-over to the home scene, so that it stays on screen.
+class StillSplash : public SplashScreen {
+ public:
+  void runApplication() override {}
+};
+
+// Three contractions of about a minute, five to seven minutes apart, the last ended a minute
+// before kNow: the history table has rows and the verdict a text.
+std::string seededHistory() {
+  ContractionLog log;
+  const double now = Session::kNow;
+  log.append(now - 900, now - 840);
+  log.append(now - 480, now - 415);
+  log.append(now - 120, now - 60);
+  return log.toXml();
+}
+
+void emptyDirectory(const std::string& dir) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+bool endsWithPictureExtension(std::string name) {
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  for (const char* ext : {".png", ".jpg", ".jpeg"}) {
+    const std::string e(ext);
+    if (name.size() > e.size() && name.compare(name.size() - e.size(), e.size(), e) == 0) return true;
+  }
+  return false;
+}
+
+Node* findTag(Node* node, int tag) {
+  if (!node) return nullptr;
+  if (node->getTag() == tag) return node;
+  for (Node* child : node->getChildren())
+    if (Node* found = findTag(child, tag)) return found;
+  return nullptr;
+}
+
+void walk(Node* node, const std::function<void(Node*)>& visit) {
+  if (!node) return;
+  visit(node);
+  // A copy: nothing here changes the tree, but a visitor may create nodes elsewhere.
+  const std::vector<Node*> children = node->getChildren();
+  for (Node* child : children) walk(child, visit);
+}
+
+}  // namespace
+
+const std::vector<Screen>& bootableScreens() {
+  static const std::vector<Screen> screens = {
+      {"splash", Screen::Kind::Splash, kInvalidTag},
+      {"home", Screen::Kind::Home, kInvalidTag},
+      {"home-history", Screen::Kind::Home, Home::kFirstMenuTag},
+      {"home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1},
+      {"home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2},
+  };
+  return screens;
+}
+
+Screen sceneFileScreen(const std::string& sceneName) { return Screen{sceneName, Screen::Kind::SceneFile, kInvalidTag}; }
+
+bool selectPresets(const std::vector<std::string>& names, std::vector<host::DevicePreset>& out,
+                   std::string& error) {
+  out.clear();
+  const auto& all = host::devicePresets();
+  if (names.empty()) {
+    out = all;
+    return true;
+  }
+  for (const std::string& name : names) {
+    auto it = std::find_if(all.begin(), all.end(), [&](const host::DevicePreset& p) { return name == p.name; });
+    if (it == all.end()) {
+      error = "unknown device '" + name + "' (one of:";
+      for (const auto& p : all) error += std::string(" ") + p.name;
+      error += ")";
+      return false;
+    }
+    out.push_back(*it);
+  }
+  return true;
+}
+
+std::string fileNamePart(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (!std::isalnum(u) && c != '-' && c != '_' && c != '.' && c != '#') c = '_';
+  }
+  if (out.empty() || out == "." || out == "..") out = "_" + out;
+  return out;
+}
+
+// --- the session --------------------------------------------------------------------------------
+
+Session::Session(const std::string& contentRoot, bool verbose) : contentRoot_(contentRoot) {
+  if (!contentRoot_.empty() && contentRoot_.back() != '/') contentRoot_ += '/';
+  char pattern[] = "/tmp/lumaret-tools-XXXXXX";
+  if (mkdtemp(pattern)) {
+    writable_ = std::string(pattern) + "/";
+  } else {
+    error_ = "cannot make a temporary directory in /tmp";
+  }
+  if (verbose) {
+    setLogSink([](const std::string& line) { std::cerr << line << '\n'; });
+  } else {
+    setLogSink([](const std::string&) {});
+  }
+  Clock::setCurrent(&clock_);
+  SoundEngine::setShared(&sound_);
+  PlatformBridge::setShared(&bridge_);
+}
+
+Session::~Session() {
+  Director::reset();
+  Home::resetState();
+  KivoDesigner::reset();
+  resetLocalizedStrings();
+  UserDefault::reset();
+  TextureCache::instance().removeAll();
+  FontCache::instance().purge();
+  AutoreleasePool::current().drain();
+  Application::resetState();
+  Device::reset();
+  PlatformBridge::setShared(nullptr);
+  SoundEngine::setShared(nullptr);
+  Clock::setCurrent(nullptr);
+  setLogSink(nullptr);
+  if (!writable_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(writable_, ignored);
+  }
+  // Nothing may make the removed directory again.
+  FileUtils::reset();
+}
+
+void Session::launch(const host::DevicePreset& preset, const std::string& locale) {
+  // What the last screen left: its exit saves the history and the settings into the old
+  // directory, which is emptied next.
+  Director::reset();
+  Home::resetState();
+  KivoDesigner::reset();
+  resetLocalizedStrings();
+  UserDefault::reset();
+  AutoreleasePool::current().drain();
+  Application::resetState();
+
+  FileUtils& files = FileUtils::instance();
+  files.setResourceRoot(contentRoot_);
+  files.setWritablePath(writable_);
+  emptyDirectory(writable_);
+  FileUtils::writeFileAtomically(writable_ + Home::kStoreFileName, seededHistory());
+
+  clock_.set(kNow);
+  Device::setDPI(preset.dpi);
+  Device::setLocale(locale);
+  Director& director = Director::instance();
+  const Size frame(float(preset.width), float(preset.height));
+  director.setFrameSize(frame);
+  director.markHasView();
+  director.setAnimationInterval(kFrame);
+  director.setContentScaleFactor(1);
+  Application::classifyDevice(frame, Device::getDPI());
+  Application::applySearchPaths();
+  // Another preset may find its pictures and fonts in another size-class folder.
+  if (lastPreset_ != preset.name) {
+    TextureCache::instance().removeAll();
+    FontCache::instance().purge();
+    lastPreset_ = preset.name;
+  }
+  KivoDesigner::create(frame, Application::designSize, Application::designPositioningSize);
+}
+
+void Session::advance(double seconds) {
+  Director& director = Director::instance();
+  const long long frames = std::llround(seconds / kFrame);
+  for (long long i = 0; i < frames && !director.isEnded(); ++i) {
+    clock_.advance(kFrame);
+    director.mainLoop(float(kFrame));
+  }
+}
+
+bool Session::show(const Screen& screen, std::string& error) {
+  Director& director = Director::instance();
+  switch (screen.kind) {
+    case Screen::Kind::Splash: {
+      Scene* scene = Scene::create();
+      if (StillSplash* layer = createAutoreleased<StillSplash>()) scene->addChild(layer);
+      director.runWithScene(scene);
+      director.drawScene();
+      advance(kSettleSeconds);
+      return true;
+    }
+    case Screen::Kind::Home:
+      return showHome(screen, error);
+    case Screen::Kind::SceneFile:
+      return showSceneFile(screen, error);
+  }
+  return false;
+}
+
+bool Session::showHome(const Screen& screen, std::string& error) {
+  Director& director = Director::instance();
+  director.runWithScene(Home::scene());
+  director.drawScene();
+  advance(1.0);
+  if (screen.tapTag == kInvalidTag) {
+    advance(kSettleSeconds - 1.0);
+    return true;
+  }
+  Node* target = findTag(director.getRunningScene(), screen.tapTag);
+  if (!target) {
+    error = "no node with tag " + std::to_string(screen.tapTag) + " to touch";
+    return false;
+  }
+  const Rect box = target->worldBoundingBox();
+  director.dispatchTouch(TouchPhase::Began, Vec2(box.midX(), box.midY()));
+  director.dispatchTouch(TouchPhase::Ended, Vec2(box.midX(), box.midY()));
+  director.drawScene();
+  advance(kSettleSeconds);
+  return true;
+}
+
+bool Session::showSceneFile(const Screen& screen, std::string& error) {
+  PlistDictionary* scene = KivoDesigner::sceneDictionary(screen.name);
+  if (!scene) {
+    error = "the scene file has no scene '" + screen.name + "'";
+    return false;
+  }
+  std::vector<std::string> elements;
+  for (const char* group : {"Positions", "Sizes"}) {
+    const PlistDictionary* entries = scene->dictionaryForKey(group);
+    if (!entries) continue;
+    for (std::size_t i = 0; i < entries->count(); ++i) {
+      const std::string& name = entries->entryAt(i).key;
+      if (name != "*" && std::find(elements.begin(), elements.end(), name) == elements.end()) elements.push_back(name);
+    }
+  }
+  Director& director = Director::instance();
+  const Size win = director.getWinSize();
+  Scene* root = Scene::create();
+  LayerColor* layer = LayerColor::create(Color4B(96, 96, 104, 255), win.width, win.height);
+  root->addChild(layer);
+  for (const std::string& element : elements) {
+    Node* node = nullptr;
+    if (endsWithPictureExtension(element)) {
+      node = KivoSpriteNode::create(layer, screen.name, element, false);
+    } else {
+      node = KivoLabelNode::create(layer, screen.name, element, localizedString(element, "preview"),
+                                   TextHAlignment::Center);
+    }
+    if (node) layer->addChild(node);
+  }
+  director.runWithScene(root);
+  director.drawScene();
+  advance(kFrame);
+  return true;
+}
+
+void Session::forEachNode(const std::function<void(Node*)>& visit) {
+  Director& director = Director::instance();
+  walk(director.getRunningScene(), visit);
+  walk(director.getNotificationNode(), visit);
+}
+
+Node* Session::laidOutAncestor(Node* node) {
+  for (; node; node = node->getParent())
+    if (!node->layoutSceneName().empty() || !node->layoutElementName().empty()) return node;
+  return nullptr;
+}
+
+bool Session::isShown(const Node* node) {
+  for (; node; node = node->getParent())
+    if (!node->isVisible()) return false;
+  return true;
+}
+
+}  // namespace tools

@@ -1,0 +1,96 @@
+#pragma once
+// What the content tools share: the screens that can be built headless, the device presets
+// they are shown at, and a session that launches the application's pieces on a clean slate for
+// one preset after another (as the launch does, without a window or an Application object).
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/RecordingSoundEngine.h"
+#include "engine/base/Clock.h"
+#include "engine/platform/RecordingPlatformBridge.h"
+#include "engine/scene/Node.h"
+#include "hosts/desktop/HostOptions.h"
+
+namespace tools {
+
+// One screen shown headless.
+struct Screen {
+  enum class Kind { Splash, Home, SceneFile };
+  std::string name;  // "splash", "home", "home-history", ...; the scene's name for SceneFile
+  Kind kind = Kind::Home;
+  // Home: the tag of the node touched once the screen runs (the menu items are 80 to 84).
+  int tapTag = engine::kInvalidTag;
+};
+
+// The splash and the home screen idle, with the history (tag 80), the about text (81) and the
+// reset question (82) opened.
+const std::vector<Screen>& bootableScreens();
+// A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
+// "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
+// text (the element name where there is none).
+Screen sceneFileScreen(const std::string& sceneName);
+
+// The presets named (all of host::devicePresets() when `names` is empty), in the order given;
+// false with the reason for a name that is not a preset.
+bool selectPresets(const std::vector<std::string>& names, std::vector<host::DevicePreset>& out,
+                   std::string& error);
+
+// Turns `text` into a file-name part: letters, digits, "-", "_", "." and "#" stay, the rest
+// becomes "_".
+std::string fileNamePart(const std::string& text);
+
+class Session {
+ public:
+  // The wall clock of every launch (a Tuesday, 14 November 2023, 22:13:20 UTC).
+  static constexpr double kNow = 1700000000;
+
+  // Content from `contentRoot`, user data in a temporary directory of its own (removed by the
+  // destructor), the clock at kNow, recording sound and platform bridges. Engine log lines are
+  // dropped unless `verbose` (then they go to standard error).
+  Session(const std::string& contentRoot, bool verbose);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // False (with the reason) when the temporary directory could not be made.
+  bool ok() const { return !writable_.empty(); }
+  const std::string& error() const { return error_; }
+  const std::string& writableDir() const { return writable_; }
+  const std::string& contentRoot() const { return contentRoot_; }
+
+  // A fresh launch on `preset` with the device set to `locale`: an empty director, stored
+  // settings, scene store and strings table, and a history of three contractions in the
+  // writable directory; the device profile, search order and scene store as the launch makes
+  // them. Pictures and fonts stay cached while the preset stays the same.
+  void launch(const host::DevicePreset& preset, const std::string& locale);
+  // Builds `screen`, runs it, touches its tag and lets the animations settle. False with the
+  // reason when it cannot be shown.
+  bool show(const Screen& screen, std::string& error);
+  // Advances the clock and the director by `seconds` in frames of 1/60 s.
+  void advance(double seconds);
+
+  // Every node of the running scene, then of the notification node, depth-first in child
+  // order, hidden ones included.
+  static void forEachNode(const std::function<void(engine::Node*)>& visit);
+  // The nearest node from `node` up that is bound to a scene and element, or null.
+  static engine::Node* laidOutAncestor(engine::Node* node);
+  // Whether `node` and all its ancestors are visible.
+  static bool isShown(const engine::Node* node);
+
+ private:
+  bool showHome(const Screen& screen, std::string& error);
+  bool showSceneFile(const Screen& screen, std::string& error);
+
+  std::string contentRoot_;
+  std::string writable_;
+  std::string error_;
+  std::string lastPreset_;
+  engine::ManualClock clock_{kNow};
+  engine::RecordingSoundEngine sound_;
+  engine::RecordingPlatformBridge bridge_;
+};
+
+}  // namespace tools

@@ -1,0 +1,157 @@
+// lumaret-tools: the content check, the layout preview and the history export.
+
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "hosts/desktop/HostOptions.h"
+#include "tools/ContentCheck.h"
+#include "tools/HistoryExport.h"
+#include "tools/LayoutPreview.h"
+
+namespace {
+
+std::string usage() {
+  std::string u =
+      "usage: lumaret-tools COMMAND [options]\n"
+      "\n"
+      "  check [--content DIR] [--device NAME]... [--locale LOCALE]... [--all-languages] [--verbose]\n"
+      "      Boots the splash and the home screen (idle, history, about text, reset question) at\n"
+      "      every device preset and prints what the content lacks, one line each:\n"
+      "        file: scene / element: what is missing\n"
+      "      Status 1 when anything is missing, 0 (with a one-line summary) when nothing is.\n"
+      "\n"
+      "  preview OUTDIR [--scene NAME] [--boxes] [--content DIR] [--device NAME]... [--locale LOCALE]\n"
+      "      Draws every screen the check boots (or the scene NAME of the scene file, its\n"
+      "      elements laid out alone) at every preset into OUTDIR/<screen>-<preset>.png, and\n"
+      "      OUTDIR/contact-sheet.png of them all. --boxes outlines each laid-out node and\n"
+      "      writes its scene / element.\n"
+      "\n"
+      "  export DIR|FILE [--json] [--output FILE]\n"
+      "      Writes the contraction history (DIR/dbc.plist, or FILE) as CSV, or JSON with\n"
+      "      --json, to standard output or FILE (replaced atomically). Times are local (TZ).\n"
+      "      Status 1, and the history left as it is, when it cannot be read.\n"
+      "\n"
+      "  --content DIR   resource root (default: the build's content folder)\n"
+      "  --device NAME   only this preset (repeatable):";
+  for (const host::DevicePreset& p : host::devicePresets()) u += std::string(" ") + p.name;
+  u +=
+      "\n"
+      "  --locale L      the device's locale (repeatable for check; default en)\n";
+  return u;
+}
+
+struct Args {
+  std::vector<std::string> positional;
+  std::string content = LUMARET_CONTENT_DIR;
+  std::vector<std::string> devices, locales;
+  std::string scene, output;
+  bool boxes = false, json = false, verbose = false, allLanguages = false, help = false;
+};
+
+bool parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
+  for (std::size_t i = 0; i < argv.size(); ++i) {
+    const std::string& s = argv[i];
+    auto value = [&](std::string& out) {
+      if (i + 1 >= argv.size()) {
+        error = s + " needs a value";
+        return false;
+      }
+      out = argv[++i];
+      return true;
+    };
+    std::string v;
+    if (s == "--help" || s == "-h") {
+      a.help = true;
+    } else if (s == "--content") {
+      if (!value(a.content)) return false;
+    } else if (s == "--device") {
+      if (!value(v)) return false;
+      a.devices.push_back(v);
+    } else if (s == "--locale") {
+      if (!value(v)) return false;
+      a.locales.push_back(v);
+    } else if (s == "--scene") {
+      if (!value(a.scene)) return false;
+    } else if (s == "--output" || s == "-o") {
+      if (!value(a.output)) return false;
+    } else if (s == "--boxes") {
+      a.boxes = true;
+    } else if (s == "--json") {
+      a.json = true;
+    } else if (s == "--verbose") {
+      a.verbose = true;
+    } else if (s == "--all-languages") {
+      a.allLanguages = true;
+    } else if (s.size() > 1 && s[0] == '-') {
+      error = "unknown option '" + s + "'";
+      return false;
+    } else {
+      a.positional.push_back(s);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::cerr << usage();
+    return 2;
+  }
+  const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help") {
+    std::cout << usage();
+    return 0;
+  }
+  Args a;
+  std::string error;
+  if (!parse(std::vector<std::string>(argv + 2, argv + argc), a, error)) {
+    std::cerr << "lumaret-tools " << command << ": " << error << " (see lumaret-tools --help)\n";
+    return 2;
+  }
+  if (a.help) {
+    std::cout << usage();
+    return 0;
+  }
+  if (command == "check") {
+    if (!a.positional.empty()) {
+      std::cerr << "lumaret-tools check: unexpected '" << a.positional.front() << "'\n";
+      return 2;
+    }
+    tools::CheckOptions o{a.content, a.devices, a.locales, a.allLanguages, a.verbose};
+    return tools::printCheckResult(tools::runContentCheck(o), std::cout, std::cerr);
+  }
+  if (command == "preview") {
+    if (a.positional.size() != 1) {
+      std::cerr << "lumaret-tools preview: give one output folder\n";
+      return 2;
+    }
+    if (a.locales.size() > 1) {
+      std::cerr << "lumaret-tools preview: give one locale\n";
+      return 2;
+    }
+    tools::PreviewOptions o;
+    o.contentRoot = a.content;
+    o.outputDir = a.positional.front();
+    o.sceneName = a.scene;
+    o.devices = a.devices;
+    if (!a.locales.empty()) o.locale = a.locales.front();
+    o.boxes = a.boxes;
+    o.verbose = a.verbose;
+    const std::vector<std::string> files = tools::runPreview(o, std::cerr);
+    for (const std::string& f : files) std::cout << f << '\n';
+    return files.empty() ? 1 : 0;
+  }
+  if (command == "export") {
+    if (a.positional.size() != 1) {
+      std::cerr << "lumaret-tools export: give one directory or store file\n";
+      return 2;
+    }
+    tools::ExportOptions o{a.positional.front(), a.output, a.json};
+    return tools::runExport(o, std::cout, std::cerr);
+  }
+  std::cerr << "lumaret-tools: unknown command '" << command << "'\n" << usage();
+  return 2;
+}
