@@ -268,10 +268,10 @@ int main(int argc, char** argv) {
     const double peak = mb(taps.hwmKb);
     std::printf("VmHWM = %.1f MB (target <= %.0f)%s%s\n", peak, kTargetMb,
                 peak <= kTargetMb ? "" : "  ABOVE TARGET", finished ? "" : "  (run incomplete)");
-    if (idle.hwmKb > 0) {
+    if (idle.hwmKb > 0 && idle.exitStatus == 0) {
       const double r = double(taps.hwmKb) / double(idle.hwmKb);
-      std::printf("ratio taps/no taps = %.2f (target <= %.2f)%s\n", r, kTargetRatio,
-                  r <= kTargetRatio ? "" : "  ABOVE TARGET");
+      std::printf("ratio taps/no taps = %.2f (target <= %.2f)%s%s\n", r, kTargetRatio,
+                  r <= kTargetRatio ? "" : "  ABOVE TARGET", finished ? "" : "  (run incomplete)");
     }
     if (bare.hwmKb > 0)
       std::printf("ratio taps/bare SDL = %.2f (the libraries' floor, no target)\n",

@@ -97,11 +97,14 @@ struct BareSetup {
   std::vector<SDL_Vertex> quads;  // 6 per sprite, top-left space
 
   BareSetup() {
-    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_RGBA32);
+    // The pixel format our renderer draws in, so both sides blend the same way.
+    const uint32_t format = engine::SdlRenderer::sdlPixelFormat();
+    surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, format);
     renderer = SDL_CreateSoftwareRenderer(surface);
-    texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
-    std::vector<uint8_t> rgba = picture();
-    SDL_UpdateTexture(texture, nullptr, rgba.data(), kSide * 4);
+    texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, kSide, kSide);
+    std::vector<uint8_t> rgba = picture(), native(rgba.size());
+    SDL_ConvertPixels(kSide, kSide, SDL_PIXELFORMAT_RGBA32, rgba.data(), kSide * 4, format, native.data(), kSide * 4);
+    SDL_UpdateTexture(texture, nullptr, native.data(), kSide * 4);
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
     const SDL_Color white{255, 255, 255, 255};

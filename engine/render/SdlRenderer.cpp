@@ -13,7 +13,10 @@
 
 namespace engine {
 namespace {
-constexpr Uint32 kRgba = SDL_PIXELFORMAT_RGBA32;
+constexpr Uint32 kRgba = SDL_PIXELFORMAT_RGBA32;  // Texture pixels and readPixels
+// The output and the GPU copies: SDL's software blitters blend and fill it about twice as fast
+// as RGBA32, and GPU renderers take it natively.
+constexpr Uint32 kFormat = SDL_PIXELFORMAT_ARGB8888;
 // A small repeating picture is copied side by side up to about this many pixels, so that a
 // large tiled area needs few cuts.
 constexpr int kTiledSpan = 256;
@@ -52,7 +55,15 @@ int clipPolygon(const CutVertex* in, int n, float limit, float sign, CutVertex* 
 }
 
 uint8_t toByte(float c) { return uint8_t(std::clamp(c, 0.0f, 255.0f) + 0.5f); }
+
+bool allOpaque(const uint8_t* rgba, std::size_t pixels) {
+  for (std::size_t i = 0; i < pixels; ++i)
+    if (rgba[i * 4 + 3] != 255) return false;
+  return true;
+}
 }  // namespace
+
+uint32_t SdlRenderer::sdlPixelFormat() { return kFormat; }
 
 // --- making -------------------------------------------------------------------------------------
 
@@ -80,7 +91,7 @@ std::unique_ptr<SdlRenderer> SdlRenderer::createOffscreen(int width, int height)
     return nullptr;
   }
   std::unique_ptr<SdlRenderer> r(new SdlRenderer());
-  r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kRgba);
+  r->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, kFormat);
   if (r->surface_) r->renderer_ = SDL_CreateSoftwareRenderer(r->surface_);
   if (!r->renderer_) {
     log("SdlRenderer: cannot make an offscreen renderer: %s", SDL_GetError());
@@ -128,11 +139,19 @@ void SdlRenderer::updateSizes() {
 
 void SdlRenderer::beginFrame(Size) {
   if (window_) updateSizes();
+  clearPending_ = true;
+}
+
+void SdlRenderer::clearIfPending(bool covered) const {
+  if (!clearPending_) return;
+  clearPending_ = false;
+  if (covered) return;
   SDL_SetRenderDrawColor(renderer_, clearColor_.r, clearColor_.g, clearColor_.b, clearColor_.a);
   SDL_RenderClear(renderer_);  // ignores the clip rectangle
 }
 
 void SdlRenderer::endFrame() {
+  clearIfPending();
   if (window_)
     SDL_RenderPresent(renderer_);
   else
@@ -151,6 +170,7 @@ void SdlRenderer::setLinearFiltering(bool linear) {
 void SdlRenderer::applyScissor(const Rect* r) {
   if (!r) {
     clipEmpty_ = false;
+    clipped_ = false;
     SDL_RenderSetClipRect(renderer_, nullptr);
     return;
   }
@@ -166,17 +186,37 @@ void SdlRenderer::applyScissor(const Rect* r) {
   // SDL treats a zero-sized clip rectangle differently per backend; nothing is drawn instead.
   clipEmpty_ = x1 <= x0 || y1 <= y0;
   if (clipEmpty_) return;
+  clipped_ = true;
   SDL_Rect clip{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
   SDL_RenderSetClipRect(renderer_, &clip);
 }
 
 // --- drawing ------------------------------------------------------------------------------------
 
-void SdlRenderer::setBlend(SDL_Texture* texture, BlendMode blend) {
+void SdlRenderer::setBlend(SDL_Texture* texture, BlendMode blend, bool opaque) {
+  const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend);
   if (texture)
-    SDL_SetTextureBlendMode(texture, sdlBlend(blend));
+    SDL_SetTextureBlendMode(texture, mode);
   else
-    SDL_SetRenderDrawBlendMode(renderer_, sdlBlend(blend));
+    SDL_SetRenderDrawBlendMode(renderer_, mode);
+}
+
+bool SdlRenderer::changesNothing(const Vertex* vertices, std::size_t count) const {
+  // Both modes add source colour times source alpha: alpha 0 leaves every pixel as it was.
+  bool transparent = true;
+  float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const Vertex& v = vertices[i];
+    transparent = transparent && v.color.a == 0;
+    x0 = std::min(x0, v.position.x); x1 = std::max(x1, v.position.x);
+    y0 = std::min(y0, v.position.y); y1 = std::max(y1, v.position.y);
+  }
+  if (transparent) return true;
+  Rect area(0, 0, logical_.width, logical_.height);
+  if (std::optional<Rect> clip = currentScissor()) area = area.intersection(*clip);
+  // A shape that ends on an edge covers no pixel centre beyond it, rounded or not; a NaN
+  // position fails every test and is drawn as before.
+  return x1 <= area.minX() || x0 >= area.maxX() || y1 <= area.minY() || y0 >= area.maxY();
 }
 
 namespace {
@@ -249,12 +289,55 @@ bool prepareUprightQuad(SDL_Vertex* q) {
 }
 }  // namespace
 
-void SdlRenderer::submit(SDL_Texture* texture, BlendMode blend) {
+bool SdlRenderer::plainRect(const SDL_Vertex* q, int& x, int& y, int& w, int& h) {
+  const SDL_Vertex* corners[4] = {&q[0], &q[1], &q[5], &q[2]};  // around the quad
+  float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+  for (const SDL_Vertex* c : corners) {
+    x0 = std::min(x0, c->position.x); x1 = std::max(x1, c->position.x);
+    y0 = std::min(y0, c->position.y); y1 = std::max(y1, c->position.y);
+  }
+  if (!(x1 > x0 && y1 > y0)) return false;
+  for (int k = 0; k < 4; ++k) {
+    const SDL_Vertex& p = *corners[k];
+    const SDL_Vertex& next = *corners[(k + 1) % 4];
+    if ((p.position.x != x0 && p.position.x != x1) || (p.position.y != y0 && p.position.y != y1))
+      return false;  // not upright (or NaN)
+    // Around a rectangle each step changes exactly one coordinate.
+    if ((p.position.x == next.position.x) == (p.position.y == next.position.y)) return false;
+    if (p.color.r != q[0].color.r || p.color.g != q[0].color.g || p.color.b != q[0].color.b ||
+        p.color.a != q[0].color.a)
+      return false;
+  }
+  // Far corners are cut to just past the output (SDL clips there anyway) so they fit an int.
+  constexpr float kLimit = 1 << 24;
+  x0 = std::max(x0, -1.0f); y0 = std::max(y0, -1.0f);
+  x1 = std::min(x1, kLimit); y1 = std::min(y1, kLimit);
+  if (!(x1 > x0 && y1 > y0)) return false;
+  x = int(x0);
+  y = int(y0);
+  w = int(x1) - x;
+  h = int(y1) - y;
+  return true;
+}
+
+void SdlRenderer::submit(SDL_Texture* texture, BlendMode blend, bool opaque) {
   const std::size_t n = scratch_.size();
   if (n == 0) return;
+  // Whether the upright quad at `q` writes every output pixel (no clip, no blending).
+  auto coversOutput = [&](const SDL_Vertex* q) {
+    if (!opaque || clipped_) return false;
+    float x0 = q[0].position.x, x1 = x0, y0 = q[0].position.y, y1 = y0;
+    for (int k = 1; k < 6; ++k) {
+      x0 = std::min(x0, q[k].position.x); x1 = std::max(x1, q[k].position.x);
+      y0 = std::min(y0, q[k].position.y); y1 = std::max(y1, q[k].position.y);
+    }
+    return x0 <= 0 && y0 <= 0 && x1 >= float(pixelWidth_) && y1 >= float(pixelHeight_);
+  };
   auto draw = [&](std::size_t begin, std::size_t end, bool separate) {
     if (end <= begin) return;
     const int count = int(end - begin);
+    // A merged textured run is upright quads, which SDL copies as rectangles.
+    clearIfPending(snap_ && texture && !separate && count >= 6 && coversOutput(&scratch_[begin]));
     if (separate) {
       while (indices_.size() < std::size_t(count)) indices_.push_back(int(indices_.size()));
       SDL_RenderGeometry(renderer_, texture, &scratch_[begin], count, indices_.data(), count);
@@ -267,6 +350,9 @@ void SdlRenderer::submit(SDL_Texture* texture, BlendMode blend) {
     scratch_.clear();
     return;
   }
+  // SDL fills the rectangles it finds in plain triangles with blending whatever the mode, so
+  // opaque plain rectangles are filled here, without.
+  const bool fillsHere = !texture && opaque;
   // Software: runs of shapes SDL may merge into rectangles, and runs it must not, in order.
   // A plain rectangle is filled with normal blending whatever the mode, so additive plain
   // colour never merges.
@@ -279,6 +365,17 @@ void SdlRenderer::submit(SDL_Texture* texture, BlendMode blend) {
     SDL_Vertex* q = &scratch_[i];
     if (i + 6 <= n && sameVertex(q[2], q[3]) && sameVertex(q[1], q[4])) {
       len = 6;
+      int x, y, w, h;
+      if (fillsHere && plainRect(q, x, y, w, h)) {
+        draw(runStart, i, !runMerges);
+        clearIfPending(coversOutput(q));
+        SDL_SetRenderDrawColor(renderer_, q[0].color.r, q[0].color.g, q[0].color.b, q[0].color.a);
+        const SDL_Rect rect{x, y, w, h};
+        SDL_RenderFillRect(renderer_, &rect);
+        i += 6;
+        runStart = i;
+        continue;
+      }
       if (texture) merges = prepareUprightQuad(q);
     }
     if (merges != runMerges) {
@@ -295,13 +392,17 @@ void SdlRenderer::submit(SDL_Texture* texture, BlendMode blend) {
 void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, std::size_t count,
                                 BlendMode blend) {
   count -= count % 3;
-  if (!vertices || count == 0 || clipEmpty_) return;
+  if (!vertices || count == 0 || clipEmpty_ || changesNothing(vertices, count)) return;
+  // In software, shapes that hide what is under them are written without blending: the
+  // result is the same and the software blend is the slow part of a frame.
+  bool opaque = snap_ && blend == BlendMode::Normal;
+  for (std::size_t i = 0; i < count && opaque; ++i) opaque = vertices[i].color.a == 255;
   scratch_.clear();
   if (!texture) {
-    setBlend(nullptr, blend);
+    setBlend(nullptr, blend, opaque);
     const TexelGrid none;
     for (std::size_t i = 0; i < count; ++i) appendVertex(vertices[i], none);
-    submit(nullptr, blend);
+    submit(nullptr, blend, opaque);
     return;
   }
 
@@ -315,7 +416,8 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
   GpuCopy* copy = copyFor(*texture, tile);
   if (!copy) return;
   SDL_Texture* sdl = tile && copy->tiled ? copy->tiled : copy->texture;
-  setBlend(sdl, blend);
+  opaque = opaque && copy->opaque;
+  setBlend(sdl, blend, opaque);
   TexelGrid grid;
   if (snap_) {
     int w = 1, h = 1;
@@ -327,7 +429,7 @@ void SdlRenderer::drawTriangles(const Texture* texture, const Vertex* vertices, 
   } else {
     for (std::size_t i = 0; i < count; ++i) appendVertex(vertices[i], grid);
   }
-  submit(sdl, blend);
+  submit(sdl, blend, opaque);
 }
 
 void SdlRenderer::drawTiled(const Vertex* vertices, std::size_t count, const GpuCopy& copy,
@@ -424,6 +526,14 @@ void SdlRenderer::drawTiled(const Vertex* vertices, std::size_t count, const Gpu
 // --- GPU copies ---------------------------------------------------------------------------------
 
 namespace {
+// Replaces the whole of `texture` (w x h, kFormat) with `rgba` (rows `pitch` bytes apart).
+bool updateFromRgba(SDL_Texture* texture, int w, int h, const void* rgba, int pitch) {
+  std::vector<uint32_t> converted(size_t(w) * size_t(h));
+  if (SDL_ConvertPixels(w, h, kRgba, rgba, pitch, kFormat, converted.data(), w * 4) != 0)
+    return false;
+  return SDL_UpdateTexture(texture, nullptr, converted.data(), w * 4) == 0;
+}
+
 // Uploads `rgba` (w x h) as a static texture, shrinking it when the renderer's limit is lower.
 SDL_Texture* upload(SDL_Renderer* renderer, int w, int h, const uint8_t* rgba, int maxW, int maxH,
                     bool linear) {
@@ -442,8 +552,8 @@ SDL_Texture* upload(SDL_Renderer* renderer, int w, int h, const uint8_t* rgba, i
   }
   SDL_Texture* texture = nullptr;
   if (pixels) {
-    texture = SDL_CreateTexture(renderer, kRgba, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
-    if (texture && SDL_UpdateTexture(texture, nullptr, pixels->pixels, pixels->pitch) != 0) {
+    texture = SDL_CreateTexture(renderer, kFormat, SDL_TEXTUREACCESS_STATIC, pixels->w, pixels->h);
+    if (texture && !updateFromRgba(texture, pixels->w, pixels->h, pixels->pixels, pixels->pitch)) {
       SDL_DestroyTexture(texture);
       texture = nullptr;
     }
@@ -462,7 +572,7 @@ SdlRenderer::GpuCopy* SdlRenderer::copyFor(const Texture& texture, bool tiled) {
   if (!copy.texture || copy.version != version) {
     if (copy.texture && copy.version != version) {
       // Same size always (a Texture never resizes), so update in place.
-      if (SDL_UpdateTexture(copy.texture, nullptr, texture.pixels().data(), w * 4) == 0) {
+      if (updateFromRgba(copy.texture, w, h, texture.pixels().data(), w * 4)) {
         copy.version = version;
       } else {
         SDL_DestroyTexture(copy.texture);
@@ -474,6 +584,7 @@ SdlRenderer::GpuCopy* SdlRenderer::copyFor(const Texture& texture, bool tiled) {
                             maxTextureHeight_, linear_);
       copy.version = version;
     }
+    copy.opaque = allOpaque(texture.pixels().data(), size_t(w) * size_t(h));
     if (!copy.texture) {
       log("SdlRenderer: cannot upload texture %s: %s", texture.name().c_str(), SDL_GetError());
       copies_.erase(&texture);
@@ -528,6 +639,7 @@ void SdlRenderer::onTextureDestroyed(const Texture* texture, void* self) {
 // --- reading back -------------------------------------------------------------------------------
 
 std::vector<uint8_t> SdlRenderer::readPixels() const {
+  clearIfPending();
   std::vector<uint8_t> out(size_t(pixelWidth_) * size_t(pixelHeight_) * 4);
   if (out.empty()) return out;
   if (SDL_RenderReadPixels(renderer_, nullptr, kRgba, out.data(), pixelWidth_ * 4) != 0) {
@@ -539,6 +651,7 @@ std::vector<uint8_t> SdlRenderer::readPixels() const {
 
 Color4B SdlRenderer::readPixel(int x, int y) const {
   if (x < 0 || y < 0 || x >= pixelWidth_ || y >= pixelHeight_) return Color4B(0, 0, 0, 0);
+  clearIfPending();
   uint8_t p[4] = {0, 0, 0, 0};
   SDL_Rect one{x, y, 1, 1};
   if (SDL_RenderReadPixels(renderer_, &one, kRgba, p, 4) != 0) return Color4B(0, 0, 0, 0);

@@ -14,6 +14,14 @@
 // On SDL's software rasteriser (offscreen, or a window without acceleration) vertices are
 // rounded to whole pixels and texel coordinates to whole texels, where SDL would truncate them;
 // upright sprites there are copied texel for texel.
+//
+// Work that cannot change a pixel is left out, so the picture is the same as drawing it all:
+// shapes that are fully transparent or lie outside the output and the clip are not drawn; in
+// software, opaque shapes (opaque colour, and an opaque picture or none) are written without
+// blending, and the clear waits for the first draw, which skips it when it covers the whole
+// output that way. Output and GPU copies are ARGB8888, the format SDL's software blitters are
+// fastest on (upright copies and fills come out exactly as in RGBA32; SDL's software triangles
+// round blended pixels a level or two differently per format).
 
 #include <cstddef>
 #include <cstdint>
@@ -60,6 +68,8 @@ class SdlRenderer final : public Renderer {
   bool isLinearFiltering() const { return linear_; }
 
   bool isOffscreen() const { return surface_ != nullptr; }
+  // The SDL pixel format of the offscreen surface and of every GPU copy.
+  static uint32_t sdlPixelFormat();
   // The y-up drawing space in window pixels (the window's size, or the surface's).
   Size logicalSize() const { return logical_; }
   // Device pixels of the output.
@@ -91,6 +101,7 @@ class SdlRenderer final : public Renderer {
   struct GpuCopy {
     SDL_Texture* texture = nullptr;
     uint64_t version = 0;
+    bool opaque = false;  // every pixel has alpha 255
     // The picture repeated tilesX x tilesY times, for tiling with fewer cuts.
     SDL_Texture* tiled = nullptr;
     uint64_t tiledVersion = 0;
@@ -107,10 +118,18 @@ class SdlRenderer final : public Renderer {
   GpuCopy* copyFor(const Texture& texture, bool tiled);
   void freeCopy(GpuCopy& copy);
   static void onTextureDestroyed(const Texture* texture, void* self);
-  void setBlend(SDL_Texture* texture, BlendMode blend);
+  void setBlend(SDL_Texture* texture, BlendMode blend, bool opaque);
+  // True when drawing the triangles would change no pixel: all transparent, or all on the far
+  // side of one edge of the output or the clip.
+  bool changesNothing(const Vertex* vertices, std::size_t count) const;
+  // Does the clear beginFrame left pending, unless `covered` (the next draw writes every pixel).
+  void clearIfPending(bool covered = false) const;
+  // For software drawing: the upright rectangle a quad in drawQuad's order (after
+  // appendVertex) covers, all four corners of one colour; false for any other shape.
+  static bool plainRect(const SDL_Vertex* q, int& x, int& y, int& w, int& h);
   void appendVertex(const Vertex& v, const TexelGrid& grid);
-  // Draws scratch_ and empties it.
-  void submit(SDL_Texture* texture, BlendMode blend);
+  // Draws scratch_ and empties it; `opaque`: written without blending (software only).
+  void submit(SDL_Texture* texture, BlendMode blend, bool opaque);
   void drawTiled(const Vertex* vertices, std::size_t count, const GpuCopy& copy,
                  const TexelGrid& grid);
 
@@ -120,6 +139,9 @@ class SdlRenderer final : public Renderer {
   Color4B clearColor_{0, 0, 0, 255};
   bool linear_ = true;
   bool clipEmpty_ = false;
+  bool clipped_ = false;  // a clip rectangle is set
+  // beginFrame's clear, not done yet.
+  mutable bool clearPending_ = false;
   Size logical_;
   int pixelWidth_ = 0, pixelHeight_ = 0;
   Vec2 scale_{1, 1};
