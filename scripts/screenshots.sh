@@ -13,6 +13,8 @@ mkdir -p "$out"
 data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 presets=$(build/hosts/desktop/lumaret --help | sed -n '/--device/,/--data/p' | grep -E '^ {10,}[a-z]' | awk '{print $1}')
+# Four contractions of a minute, five minutes apart: the verdict shows after the last one.
+regular=$(for i in 1 2 3; do printf 'advance 240\ntap baby button.png\nadvance 60\ntap baby button.png\n'; done)
 for preset in $presets; do
   rm -rf "${data:?}"/*
   build/hosts/desktop/lumaret --headless --device "$preset" --data "$data" --now 1766397600 <<SCRIPT
@@ -21,19 +23,9 @@ screenshot $out/$preset-idle.png
 tap baby button.png
 advance 30
 screenshot $out/$preset-contraction.png
+advance 30
 tap baby button.png
-advance 270
-tap baby button.png
-advance 60
-tap baby button.png
-advance 240
-tap baby button.png
-advance 60
-tap baby button.png
-advance 240
-tap baby button.png
-advance 60
-tap baby button.png
+$regular
 advance 2
 screenshot $out/$preset-verdict.png
 tap menu list.png

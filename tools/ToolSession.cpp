@@ -112,14 +112,14 @@ bool selectPresets(const std::vector<std::string>& names, std::vector<host::Devi
     return true;
   }
   for (const std::string& name : names) {
-    auto it = std::find_if(all.begin(), all.end(), [&](const host::DevicePreset& p) { return name == p.name; });
-    if (it == all.end()) {
+    const host::DevicePreset* found = host::findDevicePreset(name);
+    if (!found) {
       error = "unknown device '" + name + "' (one of:";
       for (const auto& p : all) error += std::string(" ") + p.name;
       error += ")";
       return false;
     }
-    out.push_back(*it);
+    out.push_back(*found);
   }
   return true;
 }

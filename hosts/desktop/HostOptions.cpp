@@ -18,6 +18,12 @@ const std::vector<DevicePreset>& devicePresets() {
   return presets;
 }
 
+const DevicePreset* findDevicePreset(const std::string& name) {
+  for (const DevicePreset& p : devicePresets())
+    if (name == p.name) return &p;
+  return nullptr;
+}
+
 namespace {
 bool parseInt(const std::string& s, int& out) {
   if (s.empty()) return false;
@@ -94,9 +100,7 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       }
     } else if (a == "--device") {
       if (!value(v)) return false;
-      const DevicePreset* found = nullptr;
-      for (const DevicePreset& p : devicePresets())
-        if (v == p.name) found = &p;
+      const DevicePreset* found = findDevicePreset(v);
       if (!found) {
         error = "unknown device '" + v + "' (see --help)";
         return false;

@@ -14,6 +14,8 @@ struct DevicePreset {
 
 // The phones and tablets the desktop can pose as.
 const std::vector<DevicePreset>& devicePresets();
+// The preset of that name, or null.
+const DevicePreset* findDevicePreset(const std::string& name);
 
 struct HostOptions {
   int width = 1024, height = 768, dpi = 160;

@@ -147,17 +147,24 @@ void KivoDesigner::report(const PlistDictionary* scene, const std::string& scene
   sink(Miss{std::move(key), element, std::move(what)});
 }
 
-std::string KivoDesigner::positionText(const PlistDictionary* scene, const std::string& element) {
+const PlistDictionary* KivoDesigner::positionEntry(const PlistDictionary* scene, const std::string& element) {
   const PlistDictionary* positions = scene ? scene->dictionaryForKey("Positions") : nullptr;
-  if (!positions) return {};
+  if (!positions) return nullptr;
   const PlistDictionary* entry = positions->dictionaryForKey(element);
-  if (!entry) entry = positions->dictionaryForKey("*");
-  if (!entry) return {};
-  const auto* phone = entry->objectForKey<engine::PlistString>("phone");
+  return entry ? entry : positions->dictionaryForKey("*");
+}
+
+const engine::PlistString* KivoDesigner::positionString(const PlistDictionary* entry) {
+  if (!entry) return nullptr;
   if (Application::kivoEngineIsTablet) {
-    if (const auto* tablet = entry->objectForKey<engine::PlistString>("tablet")) return tablet->value();
+    if (const auto* tablet = entry->objectForKey<engine::PlistString>("tablet")) return tablet;
   }
-  return phone ? phone->value() : std::string();
+  return entry->objectForKey<engine::PlistString>("phone");
+}
+
+std::string KivoDesigner::positionText(const PlistDictionary* scene, const std::string& element) {
+  const engine::PlistString* text = positionString(positionEntry(scene, element));
+  return text ? text->value() : std::string();
 }
 
 void KivoDesigner::checkElement(const PlistDictionary* scene, const std::string& sceneName,

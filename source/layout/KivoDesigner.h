@@ -76,8 +76,13 @@ class KivoDesigner {
   // no scene name is placed by code and never misses anything; nor does a probe of "".
   static void checkElement(const engine::PlistDictionary* scene, const std::string& sceneName,
                            const std::string& element, unsigned needs);
-  // The element's position text for the device class: its own entry, else "*"; "tablet", else
-  // "phone", on tablets; "phone" on phones. Empty when there is none.
+  // The element's position entry in "Positions": its own, else "*"; null when there is none.
+  static const engine::PlistDictionary* positionEntry(const engine::PlistDictionary* scene,
+                                                      const std::string& element);
+  // The entry's text for the device class: "tablet", else "phone", on tablets; "phone" on
+  // phones. Null when there is none.
+  static const engine::PlistString* positionString(const engine::PlistDictionary* entry);
+  // positionString of the element's entry as a text; empty when there is none.
   static std::string positionText(const engine::PlistDictionary* scene, const std::string& element);
 
  private:

@@ -78,27 +78,9 @@ void KivoNode::positionElement(bool fill, bool scaleSize, bool stretch) {
   if (p.isZero()) p = win;
 
   // The position entry and the device class's text in it.
-  PlistDictionary* entry = nullptr;
-  if (scene) {
-    if (PlistDictionary* positions = scene->dictionaryForKey("Positions")) {
-      entry = positions->dictionaryForKey(elementName_);
-      if (!entry) entry = positions->dictionaryForKey("*");
-    }
-  }
-  std::string text = "{0,0}";
-  if (entry) {
-    auto* tablet = entry->objectForKey<PlistString>("tablet");
-    auto* phone = entry->objectForKey<PlistString>("phone");
-    if (Application::kivoEngineIsTablet) {
-      if (tablet) {
-        text = tablet->value();
-      } else if (phone) {
-        text = phone->value();
-      }
-    } else if (phone) {
-      text = phone->value();
-    }
-  }
+  const PlistDictionary* entry = KivoDesigner::positionEntry(scene, elementName_);
+  const PlistString* given = KivoDesigner::positionString(entry);
+  const std::string text = given ? given->value() : "{0,0}";
   std::vector<std::string> parts;
   parts.reserve(2);
   splitWithKivo(text, parts);

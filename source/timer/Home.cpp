@@ -248,7 +248,7 @@ void Home::createLoader(Layer* layer) {
 
 void Home::turnOnLoader(Layer* layer) {
   if (!layer) return;
-  Director::instance().touchDispatcher().removeDelegate(layer);
+  layer->unregisterTouches();
   if (Node* veil = layer->getChildByTag(kLoaderTag)) {
     veil->stopAllActions();
     veil->runAction(easeSineOut(FadeTo::create(0.5f, 255)));
@@ -257,9 +257,7 @@ void Home::turnOnLoader(Layer* layer) {
 
 void Home::turnOffLoader(Layer* layer) {
   if (!layer) return;
-  TouchDispatcher& touches = Director::instance().touchDispatcher();
-  touches.removeDelegate(layer);  // registering twice would deliver every touch twice
-  touches.addTargetedDelegate(layer, 0, true);
+  layer->registerTouches(0, true);  // the dispatcher keeps one registration per delegate
   if (Node* veil = layer->getChildByTag(kLoaderTag)) veil->runAction(easeSineOut(FadeTo::create(0.5f, 0)));
 }
 
@@ -311,11 +309,7 @@ void Home::onEnter() {
   breakdownList.clear();
   stateList.clear();
   if (overlay_ && hasScreen()) overlay_->onEnter();
-  if (hasScreen()) {
-    TouchDispatcher& touches = Director::instance().touchDispatcher();
-    touches.removeDelegate(this);
-    touches.addTargetedDelegate(this, 0, true);
-  }
+  if (hasScreen()) registerTouches(0, true);
   if (CollegeMenu* menu = Application::getMenu()) menu->showBackButton(true);
   Layer::onEnter();
   reanimate();
@@ -324,8 +318,7 @@ void Home::onEnter() {
 
 void Home::onExit() {
   saveDb();
-  Director::instance().touchDispatcher().removeDelegate(this);
-  Layer::onExit();
+  Layer::onExit();  // unregisters the touches
 }
 
 // --- the log and its store ---------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/render/ImageLoader.h"
 #include "hosts/desktop/HostOptions.h"
 #include "hosts/desktop/Script.h"
+#include "hosts/HostProgram.h"
 
 namespace {
 
@@ -108,44 +109,8 @@ TEST(HostOptions, DevicePresetsSizesAndBadArguments) {
   EXPECT_NE(host::hostUsage().find("notify JSON"), std::string::npos);
 }
 
-// Runs the shipped program on a script; gives its exit status and its two outputs.
-struct RunResult {
-  int status = -1;
-  std::string out, err;
-};
-
-class HostProgram : public ::testing::Test {
- protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/lumaret-host-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-  }
-  void TearDown() override {
-    std::string cmd = "rm -rf '" + dir + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-  }
-  RunResult run(const std::string& script, const std::vector<std::string>& extra = {}) {
-    std::ofstream(dir + "/script.txt") << script;
-    std::string cmd = std::string(LUMARET_BINARY) + " --headless --data '" + dir + "/data'" +
-                      " --script '" + dir + "/script.txt'";
-    for (const std::string& e : extra) cmd += " " + e;
-    cmd += " >'" + dir + "/out.txt' 2>'" + dir + "/err.txt'";
-    RunResult r;
-    int raw = std::system(cmd.c_str());
-    r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    r.out = slurp(dir + "/out.txt");
-    r.err = slurp(dir + "/err.txt");
-    return r;
-  }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-  std::string dir;
-};
+using HostProgram = hosttest::ProgramTest<::testing::Test>;
+using hosttest::RunResult;
 
 // The first node in a dump tree with the given class, depth-first.
 const cJSON* findClass(const cJSON* node, const char* cls) {

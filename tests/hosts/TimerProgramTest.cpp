@@ -2,21 +2,13 @@
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 #include <string>
 
-namespace {
+#include "hosts/HostProgram.h"
 
-std::string slurp(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+namespace {
 
 // The text of the first laid-out node with that scene and element, depth-first; null if none.
 const char* laidOutText(const cJSON* node, const char* scene, const char* element) {
@@ -34,34 +26,22 @@ const char* laidOutText(const cJSON* node, const char* scene, const char* elemen
   return nullptr;
 }
 
-class TimerProgram : public ::testing::TestWithParam<const char*> {
+class TimerProgram : public hosttest::ProgramTest<::testing::TestWithParam<const char*>> {
  protected:
-  void SetUp() override {
-    char tmpl[] = "/tmp/lumaret-timer-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
+  // Runs the program on `script` at the device preset, from a fixed wall clock.
+  hosttest::RunResult runAtPreset(const std::string& script) {
+    return run(script, {"--device", GetParam(), "--now", "1766397597"});
   }
-  void TearDown() override { ASSERT_EQ(std::system(("rm -rf '" + dir + "'").c_str()), 0); }
-
-  // Runs the program on `script` at the device preset; the exit status.
-  int run(const std::string& script) {
-    std::ofstream(dir + "/script.txt") << script;
-    const std::string cmd = std::string(LUMARET_BINARY) + " --headless --device " + GetParam() + " --now 1766397597" +
-                            " --data '" + dir + "/data' --script '" + dir + "/script.txt' >'" + dir +
-                            "/out.txt' 2>'" + dir + "/err.txt'";
-    const int raw = std::system(cmd.c_str());
-    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  }
-  std::string dir;
 };
 
 TEST_P(TimerProgram, FourRegularContractionsBringTheVerdictAndTheHistoryKeepsThem) {
   std::string script = "advance 3\n";  // past the splash
   for (int i = 0; i < 4; ++i) script += "tap baby button.png\nadvance 60\ntap baby button.png\nadvance 240\n";
   script += "dump\ntap menu list.png\nadvance 2\ntap window check.png\nadvance 2\ndump\n";
-  ASSERT_EQ(run(script), 0) << slurp(dir + "/err.txt");
+  const hosttest::RunResult result = runAtPreset(script);
+  ASSERT_EQ(result.status, 0) << result.err;
 
-  std::istringstream dumps(slurp(dir + "/out.txt"));
+  std::istringstream dumps(result.out);
   std::string line;
   ASSERT_TRUE(std::getline(dumps, line));
   cJSON* dump = cJSON_Parse(line.c_str());
