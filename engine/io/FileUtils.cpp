@@ -1,5 +1,6 @@
 #include "engine/io/FileUtils.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -16,6 +17,11 @@
 
 namespace engine {
 namespace {
+
+// The temporary files of atomic writes are "." + target + kTempMark + mkostemp's six characters.
+constexpr const char* kTempMark = ".tmp-";
+constexpr size_t kTempMarkLength = 5;
+constexpr size_t kTempUniqueLength = 6;
 
 std::string withSlash(std::string dir) {
   if (!dir.empty() && dir.back() != '/') dir += '/';
@@ -307,7 +313,7 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
   std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
 
   // Hidden, in the same folder (so the rename stays on one file system), O_EXCL and 0600.
-  std::string temp = withSlash(dir) + "." + base + ".tmp-XXXXXX";
+  std::string temp = withSlash(dir) + "." + base + kTempMark + "XXXXXX";
   int fd = ::mkostemp(temp.data(), O_CLOEXEC);
   if (fd < 0) {
     log("FileUtils: atomic write of %s failed creating a temporary file: %s", path.c_str(),
@@ -336,6 +342,42 @@ bool FileUtils::writeFileAtomically(const std::string& path, const void* data, s
 
 bool FileUtils::writeFileAtomically(const std::string& path, const std::string& text) {
   return writeFileAtomically(path, text.data(), text.size());
+}
+
+bool FileUtils::isAtomicWriteLeftover(const std::string& name) {
+  const size_t tail = kTempMarkLength + kTempUniqueLength;
+  // "." + at least one character of the target's name + the tail.
+  if (name.size() < 2 + tail || name[0] != '.') return false;
+  if (name.compare(name.size() - tail, kTempMarkLength, kTempMark) != 0) return false;
+  for (size_t i = name.size() - kTempUniqueLength; i < name.size(); ++i) {
+    const char c = name[i];
+    const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    if (!alnum) return false;
+  }
+  return name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+int FileUtils::removeAtomicWriteLeftovers(const std::string& dir) {
+  DIR* folder = ::opendir(dir.c_str());
+  if (!folder) {
+    log("FileUtils: cannot look for leftover temporary files in %s: %s", dir.c_str(), std::strerror(errno));
+    return 0;
+  }
+  const int fd = ::dirfd(folder);
+  int removed = 0;
+  while (const dirent* entry = ::readdir(folder)) {
+    const std::string name = entry->d_name;
+    if (!isAtomicWriteLeftover(name)) continue;
+    struct stat st;
+    // Relative to the open folder and without following links, so only the file seen is removed.
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (::unlinkat(fd, name.c_str(), 0) == 0) ++removed;
+  }
+  ::closedir(folder);
+  if (removed > 0) {
+    log("FileUtils: removed %d leftover temporary file(s) of interrupted saves in %s", removed, dir.c_str());
+  }
+  return removed;
 }
 
 std::string FileUtils::moveAside(const std::string& path) {

@@ -68,6 +68,14 @@ class FileUtils {
   // logged and the result is false. The new file has mode 0600.
   static bool writeFileAtomically(const std::string& path, const void* data, size_t size);
   static bool writeFileAtomically(const std::string& path, const std::string& text);
+  // True when `name` (a bare file name) has the exact form of writeFileAtomically's temporary
+  // files: "." + a non-empty target name + ".tmp-" + six letters or digits.
+  static bool isAtomicWriteLeftover(const std::string& name);
+  // Removes the temporary files that atomic writes killed mid-way left in `dir` (not its
+  // subfolders): only regular files whose names pass isAtomicWriteLeftover, never symbolic links
+  // or folders. Returns how many were removed; logs one line when any were, or when the folder
+  // cannot be read.
+  static int removeAtomicWriteLeftovers(const std::string& dir);
 
   // Renames an unreadable user file to "<path>.unreadable-<UTC stamp>" (for example
   // "UserDefault.plist.unreadable-20261222T231500Z", then "...Z-1", "...Z-2" when taken), so that

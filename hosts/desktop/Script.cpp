@@ -62,6 +62,11 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
       error = cmd + " wants a number of seconds >= 0, got '" + words[1] + "'";
       return false;
     }
+    // Frames are run one by one; a longer advance would run for hours.
+    if (cmd == "advance" && v > kMaxAdvanceSeconds) {
+      error = "advance wants at most 86400 seconds (one day), got '" + words[1] + "'";
+      return false;
+    }
     out.kind = cmd == "advance" ? K::Advance : K::Now;
     out.value = v;
     return true;

@@ -20,6 +20,9 @@ struct ScriptCommand {
   std::string payload;         // Notify: the rest of the line, as written
 };
 
+// The longest `advance`: one day of frames. `now` moves the wall clock by any amount.
+constexpr double kMaxAdvanceSeconds = 86400;
+
 // Parses one line; on a bad line returns false with the reason in `error`.
 bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& error);
 

@@ -100,6 +100,8 @@ bool Application::applicationDidFinishLaunching(const char* payload) {
     isRanByNotification = true;
     notificationPayload = std::string(payload);
   }
+  // Saves killed mid-write leave their temporary files behind; nothing else ever removes them.
+  engine::FileUtils::removeAtomicWriteLeftovers(engine::FileUtils::instance().getWritablePath());
   setAppRuns();
   engine::Director& director = engine::Director::instance();
   director.markHasView();

@@ -11,7 +11,7 @@
 #include "engine/platform/ApplicationBase.h"
 
 class CollegeMenu;
-class KivoMenuButton;
+class KivoSoundSwitchDelegate;
 namespace engine {
 class Node;
 class Scene;
@@ -116,7 +116,11 @@ class Application : public engine::ApplicationBase {
   static void playSound(const std::string& name);
   static void stopSound();
   static void clearSound();
-  static void operationToogleSound(KivoMenuButton* button, bool toggle);
+  // The "ToogleSound" command: flips the stored switch when `toggle`, sets the volumes and tells
+  // `shown` (the pressed button; may be null) the new state.
+  static void operationToogleSound(KivoSoundSwitchDelegate* shown, bool toggle);
+  // The stored switch ("soundOn", on when absent).
+  static bool isSoundOn();
   // The sound button's icon as UTF-8: U+F028 when sound is on, U+205F when off.
   static std::string soundIconText(bool on);
 };

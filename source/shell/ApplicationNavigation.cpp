@@ -18,7 +18,7 @@
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/KivoDirector.h"
-#include "source/widgets/KivoMenuButton.h"
+#include "source/shell/KivoSoundSwitchDelegate.h"
 
 
 using namespace engine;
@@ -31,7 +31,7 @@ void noScene(const char* what) { log("navigation: no scene '%s' yet", what); }
 void notConnected(const char* what) { log("navigation: no '%s' yet", what); }
 
 // The sound toggle changes the icon of the menu button that was pressed, if it was one.
-KivoMenuButton* asMenuButton(Node* node) { return dynamic_cast<KivoMenuButton*>(node); }
+KivoSoundSwitchDelegate* asSoundSwitch(Node* node) { return dynamic_cast<KivoSoundSwitchDelegate*>(node); }
 
 // ShareMe::operationShareOn(network), once sharing exists.
 void shareOn(int network) {
@@ -63,7 +63,7 @@ const Command kCommands[] = {
     {"GoToAgenda", [](Node*) { Application::operationGoToAgenda(); }},
     {"GoToIntro", [](Node*) { Application::operationGoToIntro(); }},
     {"GoToCatalog", [](Node*) { Application::operationGoToCatalog(); }},
-    {"ToogleSound", [](Node* node) { Application::operationToogleSound(asMenuButton(node), true); }},
+    {"ToogleSound", [](Node* node) { Application::operationToogleSound(asSoundSwitch(node), true); }},
     {"GoNextQuestion", [](Node*) { goNextQuestion(); }},
     {"GoNextQuestionR", [](Node*) { goNextQuestion(); }},
     {"GoResetQuestions", [](Node*) { Application::resetQuestions(); }},

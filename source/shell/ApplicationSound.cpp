@@ -5,7 +5,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 #include "source/shell/Application.h"
-#include "source/widgets/KivoMenuButton.h"
+#include "source/shell/KivoSoundSwitchDelegate.h"
 
 namespace {
 constexpr const char* kSoundOnKey = "soundOn";
@@ -39,14 +39,15 @@ std::string Application::soundIconText(bool on) {
   return on ? "\xEF\x80\xA8" /* U+F028 */ : "\xE2\x81\x9F" /* U+205F */;
 }
 
-void Application::operationToogleSound(KivoMenuButton* button, bool toggle) {
-  engine::UserDefault& settings = engine::UserDefault::instance();
-  int on = settings.getIntegerForKey(kSoundOnKey, 1);
+bool Application::isSoundOn() { return engine::UserDefault::instance().getIntegerForKey(kSoundOnKey, 1) != 0; }
+
+void Application::operationToogleSound(KivoSoundSwitchDelegate* shown, bool toggle) {
+  int on = isSoundOn();
   if (toggle) on = !on;
-  settings.setIntegerForKey(kSoundOnKey, on);
+  engine::UserDefault::instance().setIntegerForKey(kSoundOnKey, on);
 
   // The sound button shows the switch's new state; a command run without a button has none.
-  if (button) button->updateIcon(soundIconText(on != 0));
+  if (shown) shown->soundSwitchChanged(on != 0);
 
   engine::SoundEngine& sound = engine::SoundEngine::shared();
   sound.setEffectsVolume(on ? kEffectsVolumeOn : 0.0f);

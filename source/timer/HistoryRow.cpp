@@ -21,7 +21,7 @@ std::string historyDate(double start) {
   std::tm local{};
   if (!localtime_r(&t, &local)) return {};
   char text[80];
-  const std::size_t n = std::strftime(text, sizeof text, "%d-%m-%Y %I:%M", &local);
+  const std::size_t n = std::strftime(text, sizeof text, "%d-%m-%Y %H:%M", &local);
   return std::string(text, n);
 }
 

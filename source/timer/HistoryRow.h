@@ -10,14 +10,14 @@
 #include "source/timer/ContractionLog.h"
 
 struct HistoryRowTexts {
-  std::string date;      // "%d-%m-%Y %I:%M" in local time; empty when the start is no time
+  std::string date;      // "%d-%m-%Y %H:%M" in local time; empty when the start is no time
   std::string duration;  // "%d sek."
   std::string interval;  // empty for the oldest reading
 };
 
 // The texts of reading `r` of `readings` (r must be in range).
 HistoryRowTexts historyRowTexts(const std::vector<Reading>& readings, std::size_t r);
-// `start` as "%d-%m-%Y %I:%M" in local time (12-hour clock, no AM/PM mark); empty when it is
+// `start` as "%d-%m-%Y %H:%M" in local time (24-hour clock); empty when it is
 // not finite, outside what the local-time conversion takes, or the conversion fails.
 std::string historyDate(double start);
 // The interval text for `seconds` between two starts: up to 60 s "%d sek.", up to 180 s

@@ -340,6 +340,8 @@ void KivoMenuButton::updateIcon(const std::string& text) {
   if (KivoLabelNode* icon = getIcon()) icon->textLabel()->setString(text);
 }
 
+void KivoMenuButton::soundSwitchChanged(bool on) { updateIcon(Application::soundIconText(on)); }
+
 void KivoMenuButton::fadeMarker(uint8_t opacity) {
   // The marker is the owning scene's; it may not be there (yet).
   Node* marker = getChildByTag(kMarkerTag);

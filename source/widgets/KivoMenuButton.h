@@ -25,11 +25,12 @@
 #include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Sprite.h"
 #include "source/layout/KivoNode.h"
+#include "source/shell/KivoSoundSwitchDelegate.h"
 #include "source/widgets/KivoButtonDelegate.h"
 
 class KivoLabelNode;
 
-class KivoMenuButton : public KivoNode, public engine::TouchDelegate {
+class KivoMenuButton : public KivoNode, public engine::TouchDelegate, public KivoSoundSwitchDelegate {
  public:
   static constexpr int kNormalZ = 6;
   static constexpr int kPressedZ = 7;
@@ -88,6 +89,8 @@ class KivoMenuButton : public KivoNode, public engine::TouchDelegate {
   virtual void tap();
   // The icon's text (child tag 21); nothing when the button has no icon.
   virtual void updateIcon(const std::string& text);
+  // The sound switch changed: the icon becomes Application::soundIconText(on).
+  void soundSwitchChanged(bool on) override;
   // "explanationicon", "clueicon": the marker (tag 22) fades in over 0.5 s.
   virtual void state1();
   // "next": the icon becomes U+F054 in the icon font at 1.2 times its size, moved right by 3 %

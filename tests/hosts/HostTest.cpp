@@ -41,6 +41,10 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
       {"advance 61", true, K::Advance, ""},
       {"advance -1", false, K::Nothing, ">= 0"},
       {"advance nan", false, K::Nothing, ">= 0"},
+      {"advance 86400", true, K::Advance, ""},
+      {"advance 86400.5", false, K::Nothing, "at most 86400 seconds (one day)"},
+      {"advance 1000000000", false, K::Nothing, "at most 86400 seconds (one day)"},
+      {"now 99999999999", true, K::Now, ""},
       {"now 1700000000", true, K::Now, ""},
       {"screenshot a.png", true, K::Screenshot, ""},
       {"screenshot", false, K::Nothing, "FILE.png"},
@@ -195,6 +199,11 @@ TEST_F(HostProgram, ABadLineStopsWithItsNumberAndStatusTwo) {
   EXPECT_EQ(r.status, 2);
   EXPECT_NE(r.err.find("line 3: tap wants X Y or SCENE ELEMENT"), std::string::npos) << r.err;
   EXPECT_EQ(r.out, "") << "nothing after the bad line runs";
+
+  r = run("advance 1\nadvance 1000000000\ndump\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 2: advance wants at most 86400 seconds"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out, "");
 
   r = run("tap nosuch element\n");
   EXPECT_EQ(r.status, 2);

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "engine/audio/RecordingSoundEngine.h"
+#include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/ImageLoader.h"
@@ -122,6 +124,22 @@ TEST_F(LaunchTest, SplashShowsItsPictureFittedThenFadesToTheHomeScene) {
   ASSERT_NE(running(), nullptr);
   EXPECT_NE(dynamic_cast<Home*>(running()->getChildByTag(Home::kTag)), nullptr);
   EXPECT_EQ(Director::instance().getSceneCount(), 1u);
+}
+
+TEST_F(LaunchTest, LeftoversOfInterruptedSavesAreSweptAtLaunchAndNothingElse) {
+  writeWritable(".dbc.plist.tmp-Q7x2Lm", "half a save");
+  writeWritable(".dbc.plist.tmp-Q7x2L", "a look-alike");
+  writeWritable("dbc.plist.tmp-Q7x2Lm", "not hidden");
+  std::vector<std::string> lines;
+  setLogSink([&](const std::string& line) { lines.push_back(line); });
+  launch(1024, 768, 160);
+  setLogSink({});
+  EXPECT_FALSE(FileUtils::instance().isFileExist(writable + ".dbc.plist.tmp-Q7x2Lm"));
+  EXPECT_EQ(FileUtils::instance().getStringFromFile(writable + ".dbc.plist.tmp-Q7x2L"), "a look-alike");
+  EXPECT_EQ(FileUtils::instance().getStringFromFile(writable + "dbc.plist.tmp-Q7x2Lm"), "not hidden");
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.find("leftover") != std::string::npos; }),
+            1);
 }
 
 TEST_F(LaunchTest, AMissingSplashPictureLeavesThePlainSplash) {

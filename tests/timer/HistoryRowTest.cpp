@@ -34,14 +34,24 @@ TEST(HistoryRow, IntervalFormsChangeAfterOneAndAfterThreeMinutes) {
   for (const auto& c : cases) EXPECT_EQ(historyInterval(c.seconds), c.text) << c.seconds;
 }
 
-TEST(HistoryRow, DatesAreLocalTwelveHourTimesAndDamagedOnesAreEmpty) {
+TEST(HistoryRow, DatesAreLocalTwentyFourHourTimesAndDamagedOnesAreEmpty) {
   Zone zone("UTC");
-  EXPECT_EQ(historyDate(1766397600), "22-12-2025 10:00");
-  EXPECT_EQ(historyDate(1766397600 + 12 * 3600 + 5 * 60), "22-12-2025 10:05") << "no AM/PM mark";
-  EXPECT_EQ(historyDate(0), "01-01-1970 12:00");
+  // 2025-12-22 00:00 UTC; the hours where a 12-hour clock would lie.
+  const double midnight = 1766361600;
+  const struct {
+    double offset;
+    const char* text;
+  } cases[] = {{5 * 60, "22-12-2025 00:05"},
+               {10 * 3600, "22-12-2025 10:00"},
+               {12 * 3600 + 5 * 60, "22-12-2025 12:05"},
+               {14 * 3600 + 5 * 60, "22-12-2025 14:05"},
+               {23 * 3600 + 59 * 60 + 59, "22-12-2025 23:59"}};
+  for (const auto& c : cases) EXPECT_EQ(historyDate(midnight + c.offset), c.text) << c.offset;
+  EXPECT_EQ(historyDate(0), "01-01-1970 00:00");
   {
     Zone warsaw("Europe/Warsaw");
-    EXPECT_EQ(historyDate(1766397600), "22-12-2025 11:00") << "local time";
+    EXPECT_EQ(historyDate(midnight + 13 * 3600 + 5 * 60), "22-12-2025 14:05") << "local time";
+    EXPECT_EQ(historyDate(midnight - 3600 + 5 * 60), "22-12-2025 00:05") << "local midnight";
   }
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   for (double bad : {nan, inf, -inf, 1e300, -1e300, 9.3e18, 1e15})

@@ -1,3 +1,4 @@
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -307,6 +308,59 @@ TEST_F(AtomicWriteTest, MissingOrReadOnlyFoldersFailWithOneLine) {
   EXPECT_FALSE(FileUtils::writeFileAtomically(target, std::string("new")));
   ::chmod(tmp.path().c_str(), 0700);
   EXPECT_EQ(log.lines.size(), 1u);
+  expectUntouched();
+}
+
+TEST_F(AtomicWriteTest, LeftoversOfKilledWritesAreSweptAndLookAlikesStay) {
+  // What a write killed between mkostemp and rename leaves: the writer's own temporary name.
+  const std::string leftovers[] = {".target.tmp-a1B2c3", ".dbc.plist.tmp-XyZ019", ".UserDefault.plist.tmp-000000"};
+  for (const std::string& name : leftovers) writeText(tmp / name, "half a save");
+  const std::string lookAlikes[] = {
+      ".dbc.plist.tmp-12345",    // five characters
+      ".dbc.plist.tmp-1234567",  // seven
+      "dbc.plist.tmp-ABCDEF",    // not hidden
+      ".tmp-ABCDEF",             // no target name
+      ".dbc.plist.tmp-AB_DEF",   // not a letter or digit
+      ".dbc.plist.tmp-ABCDEF.bak",
+      ".dbc.plist.unreadable-20261222T231500Z",
+      "dbc.plist",
+  };
+  for (const std::string& name : lookAlikes) writeText(tmp / name, "keep");
+  std::filesystem::create_directory(tmp / ".folder.tmp-ABCDEF");
+  writeText(tmp / "sub/.dbc.plist.tmp-ABCDEF", "another folder");
+  iotest::TempDir outside;
+  writeText(outside / "precious", "keep");
+  std::filesystem::create_symlink(outside / "precious", tmp / ".link.tmp-ABCDEF");
+
+  LogCapture log;
+  EXPECT_EQ(FileUtils::removeAtomicWriteLeftovers(tmp.path()), 3);
+  ASSERT_EQ(log.lines.size(), 1u);
+  EXPECT_NE(log.lines[0].find("3 leftover"), std::string::npos) << log.lines[0];
+  for (const std::string& name : leftovers) EXPECT_FALSE(std::filesystem::exists(tmp / name)) << name;
+  for (const std::string& name : lookAlikes) EXPECT_EQ(readText(tmp / name), "keep") << name;
+  EXPECT_TRUE(FileUtils::isDirectoryExist(tmp / ".folder.tmp-ABCDEF"));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp / ".link.tmp-ABCDEF"));
+  EXPECT_EQ(readText(outside / "precious"), "keep");
+  EXPECT_EQ(readText(tmp / "sub/.dbc.plist.tmp-ABCDEF"), "another folder") << "only the folder itself";
+  EXPECT_EQ(readText(target), "old text");
+
+  // Nothing left: no line. A folder that is not there: one line, nothing removed.
+  EXPECT_EQ(FileUtils::removeAtomicWriteLeftovers(tmp.path()), 0);
+  EXPECT_EQ(log.lines.size(), 1u);
+  EXPECT_EQ(FileUtils::removeAtomicWriteLeftovers(tmp / "missing"), 0);
+  EXPECT_EQ(log.lines.size(), 2u);
+}
+
+TEST_F(AtomicWriteTest, NamesThatMkostempGivesAreRecognised) {
+  // The writer's template filled in by the C library, whatever characters it picks.
+  for (int i = 0; i < 20; ++i) {
+    std::string name = tmp / ".target.tmp-XXXXXX";
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ::close(fd);
+    EXPECT_TRUE(FileUtils::isAtomicWriteLeftover(std::filesystem::path(name).filename().string())) << name;
+  }
+  EXPECT_EQ(FileUtils::removeAtomicWriteLeftovers(tmp.path()), 20);
   expectUntouched();
 }
 
