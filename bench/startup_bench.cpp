@@ -1,5 +1,5 @@
 // Launch to the first drawn frame, headless, against the work it cannot avoid: parsing both
-// scene files and decoding the splash picture.
+// scene files and decoding the splash picture, the one picture the first frame shows.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +13,7 @@
 #include "engine/platform/Device.h"
 #include "engine/render/ImageLoader.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
 #include "source/layout/KivoDesigner.h"
@@ -22,6 +23,26 @@ using namespace engine;
 
 namespace {
 const std::string kContent = LUMARET_CONTENT_DIR;
+
+// Draws nothing but takes the pixels of every texture it is given, as any renderer must to
+// upload them: the frame costs what its pictures cost, and only those.
+class UploadingRenderer final : public Renderer {
+ public:
+  void beginFrame(Size) override { ++frames_; }
+  void endFrame() override {}
+  void drawTriangles(const Texture* texture, const Vertex*, std::size_t, BlendMode) override {
+    if (texture) sum_ += texture->pixels().empty() ? 0 : texture->pixels()[0];
+  }
+  int frames() const { return frames_; }
+  unsigned sum() const { return sum_; }
+
+ protected:
+  void applyScissor(const Rect*) override {}
+
+ private:
+  int frames_ = 0;
+  unsigned sum_ = 0;
+};
 
 void prepare() {
   Director::reset();
@@ -41,7 +62,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
   FileUtils::instance().setWritablePath(tmpl);
   UserDefault::reset();
   Device::setDPI(160);
-  RecordingRenderer renderer;
+  UploadingRenderer renderer;
   for (auto _ : state) {
     state.PauseTiming();
     prepare();
@@ -51,6 +72,7 @@ void BM_LaunchToFirstFrame(benchmark::State& state) {
     Application app;
     app.applicationDidFinishLaunching(nullptr);
     benchmark::DoNotOptimize(renderer.frames());
+    benchmark::DoNotOptimize(renderer.sum());
   }
   prepare();
   setLogSink(nullptr);

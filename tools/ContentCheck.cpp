@@ -77,6 +77,8 @@ class Collector {
   // Checks every laid-out node of the screen and gives the held misses to their nodes; what no
   // node claims is the screen's.
   void endScreen() {
+    // Pictures not drawn yet are decoded now, so that a broken one is told before the walk.
+    TextureCache::instance().decodePending();
     std::set<std::string> claimedPictures, claimedFonts;
     Session::forEachNode([&](Node* n) {
       // A node of no scene is placed by code (the keyboard's keys).
@@ -125,8 +127,10 @@ class Collector {
     // positionElement always leaves a size (the parent's at least) or a place: a node with
     // neither was never laid out from the file, and needs no position.
     bool laidOut = !node->getContentSize().isZero() || !(node->getLaidOutPosition() == Vec2());
-    if (auto* picture = dynamic_cast<KivoSpriteNode*>(node); picture && !picture->sprite()) {
-      laidOut = false;  // its picture failed; that is the gap
+    // A picture that failed has no sprite, or (when its decoding was deferred) a blank one.
+    if (auto* picture = dynamic_cast<KivoSpriteNode*>(node);
+        picture && (!picture->sprite() || pictures_.count(node->layoutElementName()))) {
+      if (!picture->sprite()) laidOut = false;  // its picture failed; that is the gap
       auto it = pictures_.find(node->layoutElementName());
       if (it != pictures_.end()) {
         lines_.insert(it->first + ": " + node->layoutSceneName() + " / " + node->layoutElementName() +

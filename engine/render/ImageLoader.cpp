@@ -3,6 +3,7 @@
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +62,52 @@ bool claimedSize(const uint8_t* d, std::size_t n, bool png, long long& w, long l
   return false;
 }
 }  // namespace
+
+namespace {
+uint32_t crc32(const uint8_t* p, std::size_t n) {
+  static const auto table = [] {
+    std::array<uint32_t, 256> t{};
+    for (uint32_t i = 0; i < 256; ++i) {
+      uint32_t c = i;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[i] = c;
+    }
+    return t;
+  }();
+  uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < n; ++i) c = table[(c ^ p[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+}  // namespace
+
+bool ImageLoader::inspectPng(const uint8_t* data, std::size_t size, int& width, int& height) {
+  static const uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (!data || size < sizeof kPng || size > size_t(INT32_MAX) || std::memcmp(data, kPng, sizeof kPng) != 0)
+    return false;
+  long long w = 0, h = 0;
+  if (!claimedSize(data, size, true, w, h) || w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide ||
+      w * h > kMaxPixels)
+    return false;
+  bool first = true, sawData = false;
+  std::size_t at = sizeof kPng;
+  while (size - at >= 12) {
+    const unsigned long length = be32(data + at);
+    if (length > size - at - 12) return false;
+    const uint8_t* type = data + at + 4;
+    if (crc32(type, 4 + length) != be32(type + 4 + length)) return false;
+    if (first != (std::memcmp(type, "IHDR", 4) == 0)) return false;
+    first = false;
+    if (std::memcmp(type, "IDAT", 4) == 0) sawData = true;
+    at += 12 + length;
+    if (std::memcmp(type, "IEND", 4) == 0) {
+      if (at != size || !sawData) return false;
+      width = int(w);
+      height = int(h);
+      return true;
+    }
+  }
+  return false;
+}
 
 bool ImageLoader::decode(const uint8_t* data, std::size_t size, DecodedImage& out) {
   if (!data || size == 0 || size > size_t(INT32_MAX)) return false;

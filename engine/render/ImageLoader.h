@@ -20,6 +20,11 @@ class ImageLoader {
  public:
   // Decodes PNG or JPEG bytes; false (output untouched) when they are not a picture.
   static bool decode(const uint8_t* data, std::size_t size, DecodedImage& out);
+  // True when `data` is a whole PNG file within the size limits decode() keeps: the signature,
+  // IHDR first, at least one IDAT, IEND last and every chunk's length and CRC right. Gives the
+  // claimed size. Cheap (no inflating): what passes decodes unless its compressed stream itself
+  // is broken, which only a faulty encoder writes.
+  static bool inspectPng(const uint8_t* data, std::size_t size, int& width, int& height);
   // Reads a whole file; false when it cannot be read (no log line: callers say why they read it).
   static bool readFile(const std::string& path, std::vector<uint8_t>& out);
   // Writes `rgba` (width * height * 4 bytes, rows from the top) to `path`; false with one log

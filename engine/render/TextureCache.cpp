@@ -7,6 +7,9 @@
 #include "engine/render/ImageLoader.h"
 
 namespace engine {
+namespace {
+constexpr const char* kNotAPicture = "not a PNG or JPEG picture";
+}  // namespace
 
 TextureCache& TextureCache::instance() {
   // Never destroyed: textures released at exit would call into the already destroyed
@@ -32,7 +35,11 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     tell(fileName, "not found");
     return nullptr;
   }
-  if (auto it = textures_.find(path); it != textures_.end()) return it->second.get();
+  if (auto it = textures_.find(path); it != textures_.end()) {
+    // Each ask for a picture that turned out broken is told, as when it fails at once.
+    if (undecodable_.count(path)) tell(fileName, kNotAPicture);
+    return it->second.get();
+  }
 
   std::vector<uint8_t> bytes;
   DecodedImage image;
@@ -41,9 +48,31 @@ Texture* TextureCache::addImage(const std::string& fileName) {
     tell(fileName, "unreadable");
     return nullptr;
   }
+  int width = 0, height = 0;
+  if (ImageLoader::inspectPng(bytes.data(), bytes.size(), width, height)) {
+    auto decodeLater = [this, fileName, path, bytes = std::move(bytes)](std::vector<uint8_t>& rgba) {
+      DecodedImage later;
+      if (!ImageLoader::decode(bytes.data(), bytes.size(), later)) {
+        log("TextureCache: not a PNG or JPEG picture: %s", path.c_str());
+        tell(fileName, kNotAPicture);
+        undecodable_.insert(path);
+        return false;
+      }
+      rgba = std::move(later.rgba);
+      return true;
+    };
+    Texture* texture = Texture::createDeferred(width, height, std::move(decodeLater), path);
+    if (texture) {
+      textures_.emplace(path, texture);
+      return texture;
+    }
+    log("TextureCache: cannot make a texture of %s", path.c_str());
+    tell(fileName, "no texture");
+    return nullptr;
+  }
   if (!ImageLoader::decode(bytes.data(), bytes.size(), image)) {
     log("TextureCache: not a PNG or JPEG picture: %s", path.c_str());
-    tell(fileName, "not a PNG or JPEG picture");
+    tell(fileName, kNotAPicture);
     return nullptr;
   }
   Texture* texture = Texture::createWithPixels(image.width, image.height, std::move(image.rgba), path);
@@ -73,14 +102,28 @@ bool TextureCache::contains(const Texture* texture) const {
 }
 
 void TextureCache::removeTexture(const Texture* texture) {
-  if (contains(texture)) textures_.erase(texture->name());
+  if (!contains(texture)) return;
+  undecodable_.erase(texture->name());
+  textures_.erase(texture->name());
+}
+
+std::size_t TextureCache::decodePending() {
+  std::size_t decoded = 0;
+  for (auto& [path, texture] : textures_) {
+    if (texture->hasPixels()) continue;
+    texture->pixels();
+    ++decoded;
+  }
+  return decoded;
 }
 
 void TextureCache::removeUnused() {
   // Releasing one texture never frees another, so a single pass is enough.
   for (auto it = textures_.begin(); it != textures_.end();) {
-    if (it->second->referenceCount() == 1)
+    if (it->second->referenceCount() == 1) {
+      undecodable_.erase(it->first);
       it = textures_.erase(it);
+    }
     else
       ++it;
   }
@@ -90,6 +133,7 @@ void TextureCache::removeAll() {
   // Move out first: a texture's destruction may call back into listeners that look here.
   auto old = std::move(textures_);
   textures_.clear();
+  undecodable_.clear();
 }
 
 std::size_t TextureCache::reloadAll() {

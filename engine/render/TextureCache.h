@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "engine/base/Ref.h"
@@ -30,8 +31,14 @@ class TextureCache {
   void setFailureSink(FailureSink sink);
 
   // The texture of `fileName` (PNG or JPEG), named by its full path and cached by it; null with
-  // one log line when the file is missing or not a picture.
+  // one log line when the file is missing or not a picture. A whole PNG file (see
+  // ImageLoader::inspectPng) is decoded only when its pixels are first needed, so what is loaded
+  // but not drawn yet costs no decoding; should that decoding still fail, the picture stays
+  // transparent, with the same log line and report as a failure here.
   Texture* addImage(const std::string& fileName);
+  // Decodes every cached picture not decoded yet (so that content checks see every failure);
+  // returns how many it decoded.
+  std::size_t decodePending();
   // The cached texture for a full path or file name, without loading; null when not cached.
   Texture* textureForKey(const std::string& fileName) const;
   bool contains(const Texture* texture) const;
@@ -57,6 +64,7 @@ class TextureCache {
   Resolver resolver_;
   FailureSink failureSink_;
   std::map<std::string, RefPtr<Texture>> textures_;  // by full path
+  std::set<std::string> undecodable_;                 // full paths whose deferred decoding failed
 };
 
 }  // namespace engine

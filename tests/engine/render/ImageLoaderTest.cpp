@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/render/ImageLoader.h"
+#include "tests/engine/render/RenderTestSupport.h"
 
 using namespace engine;
 
@@ -52,6 +53,55 @@ TEST(ImageLoader, DecodesOnlyPngAndJpegOfASaneSize) {
       << "other formats are not pictures here";
   const uint8_t jpegWithoutFrame[] = {0xff, 0xd8, 0xff, 0xe0, 0x00, 0x04, 0x00, 0x00};
   EXPECT_FALSE(ImageLoader::decode(jpegWithoutFrame, sizeof jpegWithoutFrame, image));
+}
+
+TEST(ImageLoader, InspectingAPngChecksItsWholeStructureWithoutDecoding) {
+  const std::vector<uint8_t> png = smallPng();
+  int w = 0, h = 0;
+  ASSERT_TRUE(ImageLoader::inspectPng(png.data(), png.size(), w, h));
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+
+  const std::size_t idat = rtest::pngChunk(png, "IDAT"), iend = rtest::pngChunk(png, "IEND");
+  ASSERT_NE(idat, std::string::npos);
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> bytes;
+  };
+  std::vector<Case> cases;
+  cases.push_back({"cut by one byte", {png.begin(), png.end() - 1}});
+  cases.push_back({"without IEND", {png.begin(), png.begin() + long(iend)}});
+  cases.push_back({"cut inside IHDR", {png.begin(), png.begin() + 30}});
+  auto trailing = png;
+  trailing.push_back(0);
+  cases.push_back({"a byte after IEND", trailing});
+  auto flipped = png;
+  flipped[idat + 9] ^= 0x40;
+  cases.push_back({"a pixel byte changed (CRC wrong)", flipped});
+  auto huge = png;
+  for (int i = 0; i < 4; ++i) huge[size_t(16 + i)] = uint8_t(100000 >> (24 - 8 * i));
+  rtest::fixPngCrc(huge, 8);
+  cases.push_back({"claims 100000 pixels wide", huge});
+  std::vector<uint8_t> noData(png.begin(), png.begin() + long(idat));
+  noData.insert(noData.end(), png.begin() + long(iend), png.end());
+  cases.push_back({"no IDAT", noData});
+  std::vector<uint8_t> headerLater(png.begin(), png.begin() + 8);
+  headerLater.insert(headerLater.end(), png.begin() + long(idat), png.begin() + long(iend));
+  headerLater.insert(headerLater.end(), png.begin() + 8, png.begin() + long(idat));
+  headerLater.insert(headerLater.end(), png.begin() + long(iend), png.end());
+  cases.push_back({"IHDR not first", headerLater});
+  const uint8_t jpeg[] = {0xff, 0xd8, 0xff, 0xc0, 0x00, 0x0b, 0x08, 0x00, 0x01, 0x00, 0x01, 0xff, 0xd9};
+  cases.push_back({"a JPEG", {jpeg, jpeg + sizeof jpeg}});
+  cases.push_back({"empty", {}});
+  for (const Case& c : cases) {
+    EXPECT_FALSE(ImageLoader::inspectPng(c.bytes.data(), c.bytes.size(), w, h)) << c.name;
+  }
+
+  // Well formed outside, garbage inside: inspection passes, only decoding refuses it.
+  const std::vector<uint8_t> broken = rtest::pngWithBrokenPixels(png);
+  EXPECT_TRUE(ImageLoader::inspectPng(broken.data(), broken.size(), w, h));
+  DecodedImage image;
+  EXPECT_FALSE(ImageLoader::decode(broken.data(), broken.size(), image));
 }
 
 }  // namespace

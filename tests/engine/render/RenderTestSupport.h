@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -69,6 +70,37 @@ class RenderTest : public ::testing::Test {
   std::string dir_;
   std::vector<std::string> logLines_;
 };
+
+// PNG chunk surgery: the offset of the first chunk of `type` (its length field), or npos.
+inline std::size_t pngChunk(const std::vector<uint8_t>& png, const char* type) {
+  std::size_t at = 8;
+  while (at + 12 <= png.size()) {
+    const std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                               std::size_t(png[at + 2]) << 8 | png[at + 3];
+    if (std::equal(type, type + 4, png.begin() + long(at + 4))) return at;
+    at += 12 + length;
+  }
+  return std::string::npos;
+}
+// Writes the right CRC behind the chunk at `at`.
+inline void fixPngCrc(std::vector<uint8_t>& png, std::size_t at) {
+  const std::size_t length = std::size_t(png[at]) << 24 | std::size_t(png[at + 1]) << 16 |
+                             std::size_t(png[at + 2]) << 8 | png[at + 3];
+  uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = at + 4; i < at + 8 + length; ++i) {
+    c ^= png[i];
+    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+  }
+  c ^= 0xFFFFFFFFu;
+  for (int i = 0; i < 4; ++i) png[at + 8 + length + std::size_t(i)] = uint8_t(c >> (24 - 8 * i));
+}
+// A whole, well-formed PNG file whose compressed pixels are garbage: only decoding finds out.
+inline std::vector<uint8_t> pngWithBrokenPixels(std::vector<uint8_t> png) {
+  const std::size_t at = pngChunk(png, "IDAT");
+  for (std::size_t i = at + 8; i < at + 8 + 4; ++i) png[i] = 0xFF;
+  fixPngCrc(png, at);
+  return png;
+}
 
 // The pixel holding the y-up point (x, y) of a picture drawn as a window of its height.
 inline Color4B pixelAtUp(const Texture& t, float x, float y) {

@@ -121,6 +121,56 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFileCase{"fakeJpegHeader", "fake.jpg", std::string("\xff\xd8\xff\xe0garbage", 11)}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(TextureCacheTest, APngIsDecodedOnlyWhenItsPixelsAreFirstNeeded) {
+  Texture* original = pattern(5, 3);
+  Texture* loaded = cache().addImage(writePng("later.png", *original));
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(loaded->size(), Size(5, 3)) << "the size is known at once";
+  EXPECT_FALSE(loaded->hasPixels());
+  EXPECT_EQ(loaded->pixel(4, 2), original->pixel(4, 2));
+  EXPECT_TRUE(loaded->hasPixels());
+  EXPECT_EQ(loaded->pixels(), original->pixels());
+
+  Texture* other = cache().addImage(writePng("other.png", *pattern(2, 2)));
+  Texture* third = cache().addImage(writePng("third.png", *pattern(3, 2)));
+  EXPECT_EQ(cache().decodePending(), 2u);
+  EXPECT_TRUE(other->hasPixels() && third->hasPixels());
+  EXPECT_EQ(cache().decodePending(), 0u);
+  EXPECT_TRUE(logLines_.empty());
+}
+
+TEST_F(TextureCacheTest, ADeferredPictureThatWillNotDecodeIsBlankToldAndLoggedOnce) {
+  std::vector<uint8_t> good;
+  ASSERT_TRUE(ImageLoader::readFile(writePng("good.png", *pattern(4, 4)), good));
+  const std::vector<uint8_t> broken = rtest::pngWithBrokenPixels(good);
+  writeBytes("broken.png", std::string(broken.begin(), broken.end()));
+  std::vector<std::string> told;
+  cache().setFailureSink([&](const std::string& file, const char* reason) { told.push_back(file + ": " + reason); });
+
+  Texture* t = cache().addImage(path("broken.png"));
+  ASSERT_TRUE(t) << "its structure is sound: its decoding waits";
+  EXPECT_TRUE(told.empty());
+  EXPECT_EQ(cache().decodePending(), 1u);
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_EQ(told[0], path("broken.png") + ": not a PNG or JPEG picture");
+  ASSERT_EQ(logLines_.size(), 1u);
+  EXPECT_NE(logLines_[0].find("not a PNG or JPEG picture"), std::string::npos);
+  EXPECT_EQ(t->pixels(), std::vector<uint8_t>(4 * 4 * 4, 0)) << "transparent, at its claimed size";
+  EXPECT_EQ(logLines_.size(), 1u) << "decoded once";
+
+  // Asking for it again tells again (each screen that shows it hears of it); once it leaves
+  // the cache a fixed file loads anew.
+  EXPECT_EQ(cache().addImage(path("broken.png")), t);
+  EXPECT_EQ(told.size(), 2u);
+  cache().removeTexture(t);
+  writeBytes("broken.png", std::string(good.begin(), good.end()));
+  Texture* fixed = cache().addImage(path("broken.png"));
+  ASSERT_TRUE(fixed);
+  EXPECT_EQ(fixed->pixel(1, 1), pattern(4, 4)->pixel(1, 1));
+  EXPECT_EQ(told.size(), 2u);
+  cache().setFailureSink(nullptr);
+}
+
 TEST_F(TextureCacheTest, RemoveUnusedKeepsTexturesHeldElsewhere) {
   RefPtr<Texture> held = cache().addImage(writePng("held.png", *pattern(2, 2)));
   Texture* loose = cache().addImage(writePng("loose.png", *pattern(3, 3)));
