@@ -1,6 +1,7 @@
 #pragma once
 // Runs the registered benchmarks, then prints each subject's time against its baseline from
-// the same run as "ratio <subject>/<baseline> = X (target <= T)".
+// the same run as "ratio <subject>/<baseline> = X (target <= T)". Every benchmark prints its
+// ratios in that one form, a line each (printRatio), so that scripts can read them all alike.
 
 #include <benchmark/benchmark.h>
 
@@ -32,6 +33,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::map<std::string, double> times_;
 };
 
+// The one line of a ratio; one above its target is named again on a line of its own.
+inline void printRatio(const std::string& subject, const std::string& baseline, double value, double target) {
+  std::printf("ratio %s/%s = %.2f (target <= %.2f)\n", subject.c_str(), baseline.c_str(), value, target);
+  if (!(value <= target)) std::printf("above target: %s/%s\n", subject.c_str(), baseline.c_str());
+}
+
 inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios) {
   benchmark::Initialize(&argc, argv);
   RatioReporter reporter;
@@ -39,8 +46,7 @@ inline int runWithRatios(int argc, char** argv, const std::vector<Ratio>& ratios
   for (const Ratio& r : ratios) {
     double s = reporter.time(r.subject), b = reporter.time(r.baseline);
     if (s <= 0 || b <= 0) continue;
-    std::printf("ratio %s/%s = %.2f (target <= %.2f)%s\n", r.subject.c_str(), r.baseline.c_str(),
-                s / b, r.target, s / b <= r.target ? "" : "  ABOVE TARGET");
+    printRatio(r.subject, r.baseline, s / b, r.target);
   }
   benchmark::Shutdown();
   return 0;

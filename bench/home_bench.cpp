@@ -30,6 +30,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
 #include "engine/base/Clock.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
@@ -463,9 +464,8 @@ int main(int argc, char** argv) {
   const double bare = reporter.time("BM_BareSdl");
   const double naive = reporter.time("BM_BareSdlNaive");
   if (home > 0 && bare > 0) {
-    std::printf("ratio home/bare = %.2f (target <= 1.30)%s\n", home / bare,
-                home / bare <= 1.3 ? "" : "  ABOVE TARGET");
-    if (draw > 0) std::printf("ratio draw/bare = %.2f (drawing alone)\n", draw / bare);
+    lumaret_bench::printRatio("home", "bare", home / bare, 1.3);
+    if (draw > 0) std::printf("drawing alone takes %.2f times the bare SDL frame\n", draw / bare);
   }
   if (home > 0)
     std::printf("home idle frame = %.2f ms (target <= 4)%s; bare SDL %.2f ms, naive bare SDL %.2f ms\n",

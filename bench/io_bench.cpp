@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchRatio.h"
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/Plist.h"
@@ -169,13 +170,14 @@ int main(int argc, char** argv) {
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto ratio = [&](const char* a, const char* b, const char* what) {
-    if (!reporter.has(a) || !reporter.has(b) || reporter.seconds(b) <= 0) return;
-    std::printf("%s: ratio = %.3f\n", what, reporter.seconds(a) / reporter.seconds(b));
-  };
-  ratio("BM_ReadPlistXml", "BM_LibplistParseXml", "reader / libplist parse (target <= 1.3)");
-  ratio("BM_SettingsChangeAtomic", "BM_PlainWriteSameBytes",
-        "settings change with atomic write / plain write of the same bytes");
+  auto has = [&](const char* a, const char* b) { return reporter.has(a) && reporter.has(b) && reporter.seconds(b) > 0; };
+  if (has("BM_ReadPlistXml", "BM_LibplistParseXml"))
+    lumaret_bench::printRatio("BM_ReadPlistXml", "BM_LibplistParseXml",
+                              reporter.seconds("BM_ReadPlistXml") / reporter.seconds("BM_LibplistParseXml"), 1.3);
+  // The sync to the disk makes this one depend on the disk, so it has no target.
+  if (has("BM_SettingsChangeAtomic", "BM_PlainWriteSameBytes"))
+    std::printf("a settings change with its atomic write takes %.2f times a plain write of the same bytes\n",
+                reporter.seconds("BM_SettingsChangeAtomic") / reporter.seconds("BM_PlainWriteSameBytes"));
   setLogSink({});
   return 0;
 }

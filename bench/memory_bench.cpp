@@ -31,6 +31,8 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -270,11 +272,11 @@ int main(int argc, char** argv) {
                 peak <= kTargetMb ? "" : "  ABOVE TARGET", finished ? "" : "  (run incomplete)");
     if (idle.hwmKb > 0 && idle.exitStatus == 0) {
       const double r = double(taps.hwmKb) / double(idle.hwmKb);
-      std::printf("ratio taps/no taps = %.2f (target <= %.2f)%s%s\n", r, kTargetRatio,
-                  r <= kTargetRatio ? "" : "  ABOVE TARGET", finished ? "" : "  (run incomplete)");
+      lumaret_bench::printRatio("taps", "no taps", r, kTargetRatio);
+      if (!finished) std::printf("the tapping run is incomplete\n");
     }
     if (bare.hwmKb > 0)
-      std::printf("ratio taps/bare SDL = %.2f (the libraries' floor, no target)\n",
+      std::printf("the tapping run's peak is %.2f times a bare SDL program's (the libraries' floor)\n",
                   double(taps.hwmKb) / double(bare.hwmKb));
   } else {
     std::printf("VmHWM = unknown (target <= %.0f): the run could not be measured\n", kTargetMb);

@@ -1,7 +1,7 @@
 // Drawing 500 transformed 64 x 64 sprites into a 2048 x 1536 offscreen target through the scene
 // graph (Scene + Sprite + SdlRenderer), against a bare SDL loop that draws the same texture at
 // the same places with SDL_RenderGeometry on the same kind of renderer. Prints
-// "ratio = scene graph / bare SDL" (target: at most 1.3).
+// "ratio BM_SceneGraph/BM_BareSdl = X (target <= 1.30)".
 
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchRatio.h"
 #include "engine/base/Ref.h"
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/Texture.h"
@@ -195,7 +196,9 @@ int main(int argc, char** argv) {
   auto bare = reporter.perFrame.find("BM_BareSdl");
   auto scene = reporter.perFrame.find("BM_SceneGraph");
   if (bare != reporter.perFrame.end() && scene != reporter.perFrame.end() && bare->second > 0)
-    std::printf("ratio = %.3f (scene graph %.3f ms / bare SDL %.3f ms per frame; target <= 1.3)\n",
-                scene->second / bare->second, scene->second, bare->second);
+  {
+    std::printf("per frame: scene graph %.3f ms, bare SDL %.3f ms\n", scene->second, bare->second);
+    lumaret_bench::printRatio("BM_SceneGraph", "BM_BareSdl", scene->second / bare->second, 1.3);
+  }
   return 0;
 }

@@ -3,9 +3,15 @@
 #include <algorithm>
 #include <cassert>
 
+#include "engine/base/SmallObjectPool.h"
+
 namespace engine {
 
 Ref::~Ref() = default;
+
+void* Ref::operator new(std::size_t bytes) { return pool::allocate(bytes); }
+
+void Ref::operator delete(void* p, std::size_t bytes) noexcept { pool::deallocate(p, bytes); }
 
 void Ref::retain() {
   assert(refCount_ > 0);

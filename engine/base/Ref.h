@@ -24,6 +24,11 @@ class Ref {
   Ref* autorelease();
   unsigned referenceCount() const { return refCount_; }
 
+  // Refs come from the small-object pool (engine/base/SmallObjectPool.h). The virtual
+  // destructor hands the most-derived size back.
+  static void* operator new(std::size_t bytes);
+  static void operator delete(void* p, std::size_t bytes) noexcept;
+
  protected:
   Ref() = default;
   virtual ~Ref();
