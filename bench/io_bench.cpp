@@ -122,62 +122,26 @@ void BM_PlainWriteSameBytes(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWriteSameBytes)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's seconds per iteration (the median when there are repetitions) so
-// that main can print the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& run : runs) {
-      double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      const std::string& name = run.run_name.function_name;
-      if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-        medians[name] = seconds;
-      } else if (run.run_type == Run::RT_Iteration && !firsts.count(name)) {
-        firsts[name] = seconds;
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  bool has(const std::string& name) const { return medians.count(name) || firsts.count(name); }
-  double seconds(const std::string& name) const {
-    auto it = medians.find(name);
-    return it != medians.end() ? it->second : firsts.at(name);
-  }
-
- private:
-  std::map<std::string, double> medians, firsts;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  // By default five interleaved repetitions, compared by their medians: the two reads run
-  // alternately, so a busy machine slows both alike.
-  std::vector<char*> args(argv, argv + argc);
-  bool chosen = false;
-  for (int i = 1; i < argc; ++i) chosen |= std::string(argv[i]).rfind("--benchmark_repetitions", 0) == 0;
-  static char repetitions[] = "--benchmark_repetitions=5";
-  static char interleave[] = "--benchmark_enable_random_interleaving=true";
-  static char aggregates[] = "--benchmark_report_aggregates_only=true";
-  if (!chosen) args.insert(args.begin() + 1, {repetitions, interleave, aggregates});
-  int count = int(args.size());
-  args.push_back(nullptr);
-
+  std::vector<char*> args = lumaret_bench::withRepetitions(argc, argv);
+  int count = int(args.size()) - 1;
   setLogSink([](const std::string&) {});
   benchmark::Initialize(&count, args.data());
   if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
   std::printf("property list: %zu bytes of XML\n", megabyteXml().size());
-  RatioReporter reporter;
+  lumaret_bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  auto has = [&](const char* a, const char* b) { return reporter.has(a) && reporter.has(b) && reporter.seconds(b) > 0; };
+  auto has = [&](const char* a, const char* b) { return reporter.has(a) && reporter.has(b) && reporter.time(b) > 0; };
   if (has("BM_ReadPlistXml", "BM_LibplistParseXml"))
     lumaret_bench::printRatio("BM_ReadPlistXml", "BM_LibplistParseXml",
-                              reporter.seconds("BM_ReadPlistXml") / reporter.seconds("BM_LibplistParseXml"), 1.3);
+                              reporter.time("BM_ReadPlistXml") / reporter.time("BM_LibplistParseXml"), 1.3);
   // The sync to the disk makes this one depend on the disk, so it has no target.
   if (has("BM_SettingsChangeAtomic", "BM_PlainWriteSameBytes"))
     std::printf("a settings change with its atomic write takes %.2f times a plain write of the same bytes\n",
-                reporter.seconds("BM_SettingsChangeAtomic") / reporter.seconds("BM_PlainWriteSameBytes"));
+                reporter.time("BM_SettingsChangeAtomic") / reporter.time("BM_PlainWriteSameBytes"));
   setLogSink({});
   return 0;
 }

@@ -47,6 +47,21 @@ bool KivoNode::splitWithKivo(std::string_view text, std::vector<std::string>& pa
   return true;
 }
 
+namespace {
+// splitWithKivo's rule for a text of exactly two parts, without allocating.
+bool splitPair(std::string_view text, std::string_view (&parts)[2]) {
+  const std::size_t open = text.find('{'), close = text.find('}');
+  if (open == std::string_view::npos || close == std::string_view::npos || close < open) return false;
+  const std::string_view inner = text.substr(open + 1, close - open - 1);
+  if (inner.empty() || inner.find_first_of("{}") != std::string_view::npos) return false;
+  const std::size_t comma = inner.find(',');
+  if (comma == std::string_view::npos || inner.find(',', comma + 1) != std::string_view::npos) return false;
+  parts[0] = inner.substr(0, comma);
+  parts[1] = inner.substr(comma + 1);
+  return true;
+}
+}  // namespace
+
 void KivoNode::setSceneName(Node* parent, const std::string& sceneName, const std::string& elementName) {
   // Our own copies: callers may pass texts that do not outlive this node.
   sceneName_ = sceneName;
@@ -80,10 +95,10 @@ void KivoNode::positionElement(bool fill, bool scaleSize, bool stretch) {
   // The position entry and the device class's text in it.
   const PlistDictionary* entry = KivoDesigner::positionEntry(scene, elementName_);
   const PlistString* given = KivoDesigner::positionString(entry);
-  const std::string text = given ? given->value() : "{0,0}";
-  std::vector<std::string> parts;
-  parts.reserve(2);
-  splitWithKivo(text, parts);
+  // The two coordinates as views into the entry's text (no copies: this runs for every node).
+  const std::string_view text = given ? std::string_view(given->value()) : std::string_view("{0,0}");
+  std::string_view parts[2];
+  const bool pair = splitPair(text, parts);
 
   const Size s = KivoDesignerDimensions::elementSize(scene, elementName_);
   const Vec2 axis = KivoDesignerDimensions::axisFactorsFor(c);
@@ -108,7 +123,7 @@ void KivoNode::positionElement(bool fill, bool scaleSize, bool stretch) {
   }
 
   KivoPointFloat x, y;
-  if (parts.size() == 2) {
+  if (pair) {
     x = KivoPointFloat(parts[0]);
     y = KivoPointFloat(parts[1]);
     if (x.percent) x.value = x.value / 100 * p.width;
