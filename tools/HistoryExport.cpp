@@ -140,12 +140,13 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
     if (path.back() != '/') path += '/';
     path += Home::kStoreFileName;
   }
-  if (!options.output.empty()) {
-    // The export must never take the place of the history it reads.
+  // The export must never take the place of the history it reads.
+  for (const std::string* target : {&options.output, &options.chart}) {
+    if (target->empty()) continue;
     std::error_code ec;
-    if (std::filesystem::equivalent(options.output, path, ec) ||
-        std::filesystem::weakly_canonical(options.output, ec) == std::filesystem::weakly_canonical(path, ec)) {
-      err << "lumaret-tools export: the output " << options.output << " is the history itself\n";
+    if (std::filesystem::equivalent(*target, path, ec) ||
+        std::filesystem::weakly_canonical(*target, ec) == std::filesystem::weakly_canonical(path, ec)) {
+      err << "lumaret-tools export: the output " << *target << " is the history itself\n";
       return 2;
     }
   }
@@ -154,6 +155,10 @@ int runExport(const ExportOptions& options, std::ostream& out, std::ostream& err
   if (!loadHistory(path, log, error)) {
     err << "lumaret-tools export: " << error << '\n';
     return 1;
+  }
+  if (!options.chart.empty()) {
+    const int status = writeHistoryChart(log.readings(), options.chart, options.chartOptions, options.contentRoot, err);
+    if (status != 0 || options.output.empty()) return status;
   }
   const std::string text = options.json ? historyJson(log.readings()) : historyCsv(log.readings());
   if (options.output.empty()) {

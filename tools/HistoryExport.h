@@ -13,16 +13,27 @@
 
 #include <iosfwd>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "source/timer/ContractionLog.h"
+#include "tools/HistoryChart.h"
 
 namespace tools {
 
 struct ExportOptions {
+  ExportOptions() = default;
+  ExportOptions(std::string in, std::string out = {}, bool asJson = false)
+      : input(std::move(in)), output(std::move(out)), json(asJson) {}
+
   std::string input;   // the writable directory holding "dbc.plist", or the store file itself
-  std::string output;  // empty: standard output; else written atomically
+  std::string output;  // empty: standard output (unless a chart is asked for); else written atomically
   bool json = false;
+  // A chart of the history as PNG (see HistoryChart.h), written atomically; with it the table
+  // is written only to `output`.
+  std::string chart;
+  ChartOptions chartOptions;
+  std::string contentRoot;  // where the chart's font is found
 };
 
 // `t` seconds since the epoch as local time, "YYYY-MM-DDThh:mm:ss+hh:mm"; empty when `t` is not

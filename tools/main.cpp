@@ -1,5 +1,6 @@
 // lumaret-tools: the content check, the layout preview and the history export.
 
+#include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -27,9 +28,12 @@ std::string usage() {
       "      OUTDIR/contact-sheet.png of them all. --boxes outlines each laid-out node and\n"
       "      writes its scene / element.\n"
       "\n"
-      "  export DIR|FILE [--json] [--output FILE]\n"
+      "  export DIR|FILE [--json] [--output FILE] [--chart FILE.png [--hours N] [--size WxH]]\n"
       "      Writes the contraction history (DIR/dbc.plist, or FILE) as CSV, or JSON with\n"
       "      --json, to standard output or FILE (replaced atomically). Times are local (TZ).\n"
+      "      --chart draws it instead as a picture: a bar a contraction (its duration, s) at\n"
+      "      its start, the interval between starts as a line (min), hour ticks; the last N\n"
+      "      hours (default: all, at most the last 24), WxH pixels (default 1600x900).\n"
       "      Status 1, and the history left as it is, when it cannot be read.\n"
       "\n"
       "  --content DIR   resource root (default: the build's content folder)\n"
@@ -45,7 +49,7 @@ struct Args {
   std::vector<std::string> positional;
   std::string content = LUMARET_CONTENT_DIR;
   std::vector<std::string> devices, locales;
-  std::string scene, output;
+  std::string scene, output, chart, hours, size;
   bool boxes = false, json = false, verbose = false, allLanguages = false, help = false;
 };
 
@@ -75,6 +79,12 @@ bool parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
       if (!value(a.scene)) return false;
     } else if (s == "--output" || s == "-o") {
       if (!value(a.output)) return false;
+    } else if (s == "--chart") {
+      if (!value(a.chart)) return false;
+    } else if (s == "--hours") {
+      if (!value(a.hours)) return false;
+    } else if (s == "--size") {
+      if (!value(a.size)) return false;
     } else if (s == "--boxes") {
       a.boxes = true;
     } else if (s == "--json") {
@@ -149,7 +159,31 @@ int main(int argc, char** argv) {
       std::cerr << "lumaret-tools export: give one directory or store file\n";
       return 2;
     }
-    tools::ExportOptions o{a.positional.front(), a.output, a.json};
+    tools::ExportOptions o;
+    o.input = a.positional.front();
+    o.output = a.output;
+    o.json = a.json;
+    o.chart = a.chart;
+    o.contentRoot = a.content;
+    if (a.chart.empty() && (!a.hours.empty() || !a.size.empty())) {
+      std::cerr << "lumaret-tools export: --hours and --size go with --chart\n";
+      return 2;
+    }
+    if (!a.hours.empty()) {
+      char* end = nullptr;
+      const double h = std::strtod(a.hours.c_str(), &end);
+      if (end == a.hours.c_str() || *end != '\0' || !(h > 0) || h > tools::kChartMaxHours) {
+        std::cerr << "lumaret-tools export: --hours wants a number of hours above 0 and at most "
+                  << tools::kChartMaxHours << ", got '" << a.hours << "'\n";
+        return 2;
+      }
+      o.chartOptions.hours = h;
+    }
+    if (!a.size.empty() &&
+        !tools::parseChartSize(a.size, o.chartOptions.width, o.chartOptions.height, error)) {
+      std::cerr << "lumaret-tools export: " << error << '\n';
+      return 2;
+    }
     return tools::runExport(o, std::cout, std::cerr);
   }
   std::cerr << "lumaret-tools: unknown command '" << command << "'\n" << usage();

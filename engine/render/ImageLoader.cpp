@@ -177,6 +177,47 @@ bool ImageLoader::saveJpeg(int w, int h, const uint8_t* rgba, const std::string&
   return ok;
 }
 
+namespace {
+// An SDL stream that appends what is written to a vector.
+Sint64 growSize(SDL_RWops* rw) { return Sint64(static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1)->size()); }
+Sint64 growSeek(SDL_RWops*, Sint64, int) { return -1; }
+size_t growRead(SDL_RWops*, void*, size_t, size_t) { return 0; }
+size_t growWrite(SDL_RWops* rw, const void* data, size_t size, size_t count) {
+  auto* out = static_cast<std::vector<uint8_t>*>(rw->hidden.unknown.data1);
+  const auto* bytes = static_cast<const uint8_t*>(data);
+  out->insert(out->end(), bytes, bytes + size * count);
+  return count;
+}
+int growClose(SDL_RWops* rw) {
+  SDL_FreeRW(rw);
+  return 0;
+}
+}  // namespace
+
+bool ImageLoader::encodePng(int w, int h, const uint8_t* rgba, std::vector<uint8_t>& out) {
+  std::vector<uint8_t> bytes;
+  SDL_Surface* s = wrapPixels(w, h, rgba);
+  SDL_RWops* rw = s ? SDL_AllocRW() : nullptr;
+  bool ok = false;
+  if (rw) {
+    rw->size = growSize;
+    rw->seek = growSeek;
+    rw->read = growRead;
+    rw->write = growWrite;
+    rw->close = growClose;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &bytes;
+    ok = IMG_SavePNG_RW(s, rw, 1) == 0 && !bytes.empty();
+  }
+  if (s) SDL_FreeSurface(s);
+  if (!ok) {
+    log("ImageLoader: cannot encode a PNG of %d x %d: %s", w, h, SDL_GetError());
+    return false;
+  }
+  out = std::move(bytes);
+  return true;
+}
+
 bool ImageLoader::savePng(const Texture& texture, const std::string& path) {
   return savePng(texture.width(), texture.height(), texture.pixels().data(), path);
 }

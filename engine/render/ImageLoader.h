@@ -33,6 +33,8 @@ class ImageLoader {
   static bool saveJpeg(int width, int height, const uint8_t* rgba, const std::string& path,
                        int quality = 90);
   static bool savePng(const Texture& texture, const std::string& path);
+  // The PNG file of `rgba` as bytes (for writing it atomically); false with one log line.
+  static bool encodePng(int width, int height, const uint8_t* rgba, std::vector<uint8_t>& out);
 };
 
 }  // namespace engine
