@@ -44,10 +44,8 @@ class PlistValue : public Ref {
   // Deep comparison: same types, same values, dictionaries in the same order.
   bool equals(const PlistValue* other) const;
 
-  // Values live in blocks from a per-thread cache: reading a file makes thousands of them, and
+  // Values come from Ref's small-object pool: reading a file makes thousands of them, and
   // reading it again reuses the blocks the last tree gave back.
-  static void* operator new(size_t size);
-  static void operator delete(void* block, size_t size);
 
  protected:
   explicit PlistValue(Type type) : type_(type) {}
