@@ -125,7 +125,7 @@ class Canvas {
     if (!label) return;
     label->setAnchorPoint(Vec2(anchorX, 1 - anchorY));
     label->setPosition(x, height_ - y);
-    label->setColor(Color3B(colour.r, colour.g, colour.b));
+    label->setColor(Color3B{colour.r, colour.g, colour.b});
     label->visit(renderer_, AffineTransform());
   }
 

@@ -111,7 +111,8 @@ Status checkBinary(const uint8_t* data, size_t size, int limit) {
   };
   auto objectAt = [&](uint64_t i, Object& out) {
     uint64_t offset = readBigEndian(data + table + i * offsetSize, offsetSize);
-    if (offset < 8 || offset >= table) return false;
+    // libplist reads objects anywhere before the offset table, the header's bytes included.
+    if (offset >= table) return false;
     uint8_t marker = data[offset];
     uint64_t n = marker & 0x0F;
     uint64_t at = offset + 1;
