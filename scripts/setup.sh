@@ -14,7 +14,7 @@ packages=(
   libcjson-dev
   openjdk-17-jdk-headless
   # sample content: pictures from SVG, synthesised sounds, fonts
-  librsvg2-bin sox lame fonts-font-awesome libxml2-utils
+  librsvg2-bin sox lame espeak-ng fonts-font-awesome libxml2-utils
 )
 
 missing=()

@@ -130,6 +130,15 @@ void UserDefault::removeAll() {
   changed();
 }
 
+void UserDefault::removeAllExcept(const std::vector<std::string>& keep) {
+  RefPtr<PlistDictionary> kept = PlistDictionary::create();
+  for (const std::string& key : keep)
+    if (PlistValue* value = values_->objectForKey(key)) kept->setObject(value, key);
+  if (kept->count() == values_->count()) return;
+  values_ = kept;
+  changed();
+}
+
 void UserDefault::setAutoFlush(bool on) {
   autoFlush_ = on;
   if (on) flush();
@@ -140,6 +149,7 @@ bool UserDefault::flush() {
   if (!canWrite_) return false;
   if (!writePlistXmlFile(values_.get(), path_)) return false;  // logged; stays pending
   dirty_ = false;
+  ++writes_;
   return true;
 }
 

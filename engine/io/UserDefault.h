@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/Ref.h"
 #include "engine/io/PlistValue.h"
@@ -45,6 +46,8 @@ class UserDefault {
   void setStringForKey(std::string_view key, const std::string& value);
   void removeValueForKey(std::string_view key);
   void removeAll();
+  // Removes every key but those named in `keep`, which stay exactly as they are (one write).
+  void removeAllExcept(const std::vector<std::string>& keep);
 
   // On (the default): every change is written at once. Turning it on writes pending changes.
   void setAutoFlush(bool on);
@@ -54,6 +57,8 @@ class UserDefault {
 
   // Full path of the settings file.
   const std::string& getFilePath() const { return path_; }
+  // How many times the file was written since this store was made (for tests and benchmarks).
+  std::size_t fileWrites() const { return writes_; }
 
 
  private:
@@ -67,6 +72,7 @@ class UserDefault {
   RefPtr<PlistDictionary> values_;
   bool autoFlush_ = true;
   bool dirty_ = false;
+  std::size_t writes_ = 0;
   // False when an unreadable file could not be moved aside: it is never overwritten.
   bool canWrite_ = true;
 };

@@ -115,6 +115,7 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
       for (long long i = 1; i <= frames && !d.isEnded(); ++i) {
         clock_.set(start + double(i) * kFrame);
         d.mainLoop(float(kFrame));
+        if (hooks_.afterFrame) hooks_.afterFrame();
       }
       clock_.set(start + c.value);
       return true;
@@ -148,6 +149,17 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
       hooks_.notify(c.payload);
       d.drawScene();  // a scene the notification opened takes over, no time passes
       return true;
+    case K::Open:
+    case K::Command: {
+      const bool open = c.kind == K::Open;
+      if (open ? !hooks_.open : !hooks_.command) {
+        error = std::string(open ? "open" : "command") + ": no application to run it";
+        return false;
+      }
+      if (!(open ? hooks_.open(c.open, error) : hooks_.command(c.name, error))) return false;
+      d.drawScene();  // what it opened takes over, no time passes
+      return true;
+    }
   }
   return true;
 }

@@ -22,6 +22,12 @@ class HeadlessRunner {
     std::function<void()> foreground;
     // Hands a notification payload to the running application.
     std::function<void(const std::string& payload)> notify;
+    // Opens what `open` names; false with the reason when it cannot.
+    std::function<bool(const OpenTarget& target, std::string& error)> open;
+    // Runs a press command by name; false with the reason when it is none.
+    std::function<bool(const std::string& name, std::string& error)> command;
+    // After every frame `advance` runs (the host's launch actions wait for the home scene).
+    std::function<void()> afterFrame;
   };
 
   HeadlessRunner(engine::ManualClock& clock, Hooks hooks, std::ostream& out, std::ostream& err);

@@ -57,12 +57,16 @@ std::string hostUsage() {
       "  --terms URL       the terms page the about text opens (default: the build's)\n"
       "  --notification JSON\n"
       "                    start as if a notification with this payload opened the app\n"
+      "  --open \"chapter N [P]\"\n"
+      "                    once the home scene shows, open chapter N at question P (from 1)\n"
+      "  --command NAME    once the home scene shows, run the press command NAME (repeatable)\n"
       "  --profile         print the device profile as JSON and exit\n"
       "  --help            this text\n"
       "headless commands: tap X Y | tap SCENE ELEMENT | down X Y | move X Y | up X Y |\n"
       "  advance SECONDS | now EPOCH | screenshot FILE.png | dump | background | foreground |\n"
-      "  notify JSON | quit   (X Y in window pixels from the top-left corner; # starts a comment;\n"
-      "  notify hands the rest of its line to the running application as a notification payload)\n";
+      "  notify JSON | open chapter N [P] | command NAME | quit\n"
+      "  (X Y in window pixels from the top-left corner; # starts a comment; notify hands the rest\n"
+      "  of its line to the running application as a notification payload; advance at most 86400)\n";
   return u;
 }
 
@@ -121,6 +125,16 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
     } else if (a == "--notification") {
       if (!value(o.notification)) return false;
       o.hasNotification = true;
+    } else if (a == "--open") {
+      if (!value(v)) return false;
+      if (!parseOpenTarget(v, o.open, error)) {
+        error = "--open: " + error;
+        return false;
+      }
+      o.hasOpen = true;
+    } else if (a == "--command") {
+      if (!value(v)) return false;
+      o.commands.push_back(v);
     } else if (a == "--now") {
       if (!value(v)) return false;
       char* end = nullptr;

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "hosts/desktop/Script.h"
+
 namespace host {
 
 struct DevicePreset {
@@ -29,6 +31,10 @@ struct HostOptions {
   std::string termsAddress;  // empty: the build's
   bool hasNotification = false;
   std::string notification;  // the payload handed to the launch
+  // Run once the home scene shows, in this order: --open, then every --command.
+  bool hasOpen = false;
+  OpenTarget open;
+  std::vector<std::string> commands;
   bool help = false;
 };
 

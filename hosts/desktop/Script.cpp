@@ -1,5 +1,7 @@
 #include "hosts/desktop/Script.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -13,7 +15,42 @@ bool number(const std::string& s, double& out) {
   out = std::strtod(s.c_str(), &end);
   return *end == '\0' && std::isfinite(out);
 }
+
+// A whole decimal integer that an int holds.
+bool integer(const std::string& s, int& out) {
+  if (s.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(s.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+  out = int(v);
+  return true;
+}
 }  // namespace
+
+bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error) {
+  out = OpenTarget();
+  if (words.empty() || words[0] != "chapter") {
+    error = "open wants 'chapter N [P]'" + (words.empty() ? std::string() : ", got '" + words[0] + "'");
+    return false;
+  }
+  out.what = words[0];
+  if (words.size() < 2 || words.size() > 3 || !integer(words[1], out.chapter) ||
+      (words.size() == 3 && !integer(words[2], out.question))) {
+    std::string given;
+    for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
+    error = "open chapter wants N [P], two whole numbers, got '" + given + "'";
+    return false;
+  }
+  return true;
+}
+
+bool parseOpenTarget(const std::string& text, OpenTarget& out, std::string& error) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return parseOpenTarget(words, out, error);
+}
 
 bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& error) {
   out = ScriptCommand();
@@ -81,6 +118,17 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
     }
     out.kind = K::Notify;
     out.payload = line.substr(start, end + 1 - start);
+    return true;
+  }
+  if (cmd == "open") {
+    if (!parseOpenTarget(std::vector<std::string>(words.begin() + 1, words.end()), out.open, error)) return false;
+    out.kind = K::Open;
+    return true;
+  }
+  if (cmd == "command") {
+    if (!want(1, "NAME")) return false;
+    out.kind = K::Command;
+    out.name = words[1];
     return true;
   }
   if (cmd == "screenshot") {

@@ -2,8 +2,22 @@
 // The headless command language, one command per line. Stable: extend it, never rename.
 
 #include <string>
+#include <vector>
 
 namespace host {
+
+// What `open` (and `lumaret --open`) shows: a chapter at a question, both counted from 1 as
+// typed ("open chapter 2 3"); the question is 1 when not given. Any integer passes, also past
+// the chapter's end: the course decides what that shows.
+struct OpenTarget {
+  std::string what;  // "chapter"
+  int chapter = 1;
+  int question = 1;
+};
+// Reads the words after "open"; false with the reason for anything else.
+bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error);
+// The same from one text ("chapter 2 3"), split at spaces.
+bool parseOpenTarget(const std::string& text, OpenTarget& out, std::string& error);
 
 struct ScriptCommand {
   enum class Kind {
@@ -11,6 +25,8 @@ struct ScriptCommand {
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
+    Open,     // open chapter N [P]
+    Command,  // command NAME: a press command run as a bound button runs it
   };
   Kind kind = Kind::Nothing;
   float x = 0, y = 0;          // window pixels, top-left origin
@@ -18,6 +34,8 @@ struct ScriptCommand {
   double value = 0;            // Advance seconds, Now epoch
   std::string file;            // Screenshot
   std::string payload;         // Notify: the rest of the line, as written
+  OpenTarget open;             // Open
+  std::string name;            // Command
 };
 
 // The longest `advance`: one day of frames. `now` moves the wall clock by any amount.

@@ -26,6 +26,7 @@
 #include "engine/scene/Director.h"
 #include "hosts/desktop/HeadlessRunner.h"
 #include "hosts/desktop/HostOptions.h"
+#include "hosts/desktop/LaunchActions.h"
 #include "source/shell/Application.h"
 #include "source/shell/Entry.h"
 #include "source/timer/Home.h"
@@ -101,6 +102,17 @@ int runHeadless(const host::HostOptions& o) {
   hooks.notify = [](const std::string& payload) {
     if (Application* app = Application::instance()) app->receivedNotification(payload.c_str());
   };
+  hooks.open = host::openTarget;
+  hooks.command = host::runNamedCommand;
+  host::LaunchActions actions(o.hasOpen, o.open, o.commands);
+  bool actionsFailed = false;
+  hooks.afterFrame = [&] {
+    std::string error;
+    if (!actions.poll(error)) {
+      std::cerr << "lumaret: " << error << std::endl;
+      actionsFailed = true;
+    }
+  };
   host::HeadlessRunner runner(clock, hooks, std::cout, std::cerr);
 
   int status;
@@ -114,6 +126,7 @@ int runHeadless(const host::HostOptions& o) {
     }
     status = runner.run(script);
   }
+  if (actionsFailed && status == 0) status = 2;
   Director::reset();
   UserDefault::instance().flush();
   Clock::setCurrent(nullptr);
@@ -145,6 +158,7 @@ int runWindow(const host::HostOptions& o) {
   director.setRenderer(renderer.get());
   shell::rendererInit(o.width, o.height, launchPayload(o));
 
+  host::LaunchActions actions(o.hasOpen, o.open, o.commands);
   Uint64 last = SDL_GetPerformanceCounter();
   bool down = false;
   while (!director.isEnded()) {
@@ -191,6 +205,8 @@ int runWindow(const host::HostOptions& o) {
     last = now;
     if (dt > 0.1) dt = 0.1;  // after a stall, do not jump ahead
     director.mainLoop(float(dt));
+    std::string error;
+    if (!actions.poll(error)) std::cerr << "lumaret: " << error << std::endl;
   }
   Director::reset();
   UserDefault::instance().flush();
@@ -215,6 +231,12 @@ int main(int argc, char** argv) {
   if (options.help) {
     std::cout << host::hostUsage();
     return 0;
+  }
+  for (const std::string& name : options.commands) {
+    if (!host::isNamedCommand(name)) {
+      std::cerr << "lumaret: --command: no press command '" << name << "'" << std::endl;
+      return 2;
+    }
   }
   Device::setDPI(options.dpi);
   setUpFiles(options);

@@ -24,8 +24,6 @@ float Application::scaleRatio = 1.0f;
 std::string Application::kivoPlatform = "android";
 bool Application::isRanByNotification = false;
 std::optional<std::string> Application::notificationPayload;
-int Application::kivoAppTotalToWin = 15;
-int Application::kivoAppScorePerItem = 5;
 std::optional<std::string> Application::currentMp3;
 
 namespace {
@@ -43,9 +41,8 @@ void Application::resetState() {
   kivoPlatform = "android";
   isRanByNotification = false;
   notificationPayload.reset();
-  kivoAppTotalToWin = 15;
-  kivoAppScorePerItem = 5;
   currentMp3.reset();
+  resetCourseState();
 }
 
 Application* Application::instance() { return theApplication; }
@@ -114,11 +111,6 @@ bool Application::applicationDidFinishLaunching(const char* payload) {
   director.runWithScene(SplashScreen::scene());
   director.drawScene();
   return true;
-}
-
-void Application::initiateDatabase() {
-  // The course database arrives with the workbook courses; until then nothing is loaded.
-  engine::log("course database: none loaded yet");
 }
 
 void Application::runApplication() {

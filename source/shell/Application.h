@@ -6,8 +6,11 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "engine/base/Geometry.h"
+#include "engine/base/Ref.h"
+#include "engine/io/PlistValue.h"
 #include "engine/platform/ApplicationBase.h"
 
 class CollegeMenu;
@@ -31,12 +34,12 @@ class Application : public engine::ApplicationBase {
   static std::string kivoPlatform;            // "android"
   static bool isRanByNotification;
   static std::optional<std::string> notificationPayload;
-  static int kivoAppTotalToWin;
-  static int kivoAppScorePerItem;
   // The spoken sound being played ("content/" + name), if any.
   static std::optional<std::string> currentMp3;
 
   static void resetState();
+  // The course state alone back to its values before launch.
+  static void resetCourseState();
   // The one application of the process, or null before the first renderer initialisation.
   static Application* instance();
 
@@ -58,7 +61,36 @@ class Application : public engine::ApplicationBase {
   static void setAppRuns();
   // Ends the splash: loads the course database and shows the home scene.
   static void runApplication();
+
+  // --- the workbook course (source/course/ApplicationCourse.cpp) -------------------------------
+  // The course database of the device class; null before it is loaded.
+  static engine::RefPtr<engine::PlistDictionary> db;
+  static int currentChapter;   // 0-based
+  static int currentQuestion;  // 0-based; may stand at -1 or past the last question
+  // The open chapter's questions, kept while the learner moves through it; null before.
+  static engine::RefPtr<engine::PlistArray> questions;
+  static int curentRelativeChapter;  // currentChapter % 4, the sign of the dividend
+  static int kivoAppScorePerItem;    // "answerstowin", 5 when missing
+  static int kivoAppTotalToWin;      // "totaltowin", 15 when missing
+
+  // Loads the course database: the writable directory's "db-<device>.plist" if there is one,
+  // else the one the search paths find (see CourseDatabase.h).
   static void initiateDatabase();
+  // Loads it again; a chapter being played takes its new question list, and the scene files
+  // and cached resources are reloaded.
+  static void reloadDatabase();
+  static int numberOfAnimations(bool correct);
+  // Entry `index` of "ani-correct" / "ani-bad", or null when it is not there or not an array.
+  static engine::PlistArray* animationAtIndex(bool correct, int index);
+  // The scene file's "sounds-correct" / "sounds-bad" lists.
+  static int numberOfSounds(bool correct);
+  // Entry `index`, or "" when it is not there or not a text.
+  static std::string soundAtIndex(bool correct, int index);
+  // Shows the scene for currentQuestion once the caller has moved it (see NextScene.h).
+  static void startQuestion(bool fresh, bool backwards, bool animated);
+  // Opens chapter index `chapter` at question index `question` (0 when not given).
+  static void loadScene(const std::string& name, int chapter, int question);
+  static void loadScene(const std::string& name, int chapter);
 
   // --- navigation and commands -----------------------------------------------------------------
   // The menu overlay the home screen made the director's notification node, or null.
@@ -67,6 +99,11 @@ class Application : public engine::ApplicationBase {
   // pair. `touch` may be null; `node` is the pressed widget.
   static void buttonPressed(const std::string& sceneName, const std::string& elementName, engine::Touch* touch,
                             engine::Node* node);
+  // Runs the press command `name` as a bound button would, for `node` (may be null); false,
+  // and nothing happens, for a name that is no command.
+  static bool runCommand(const std::string& name, engine::Node* node);
+  // Every press command name, in the dispatcher's order.
+  static const std::vector<std::string>& commandNames();
 
   // How a navigation operation brings its scene in.
   enum class NavigationTransition { None, PageTurnForward, MoveInFromRight };

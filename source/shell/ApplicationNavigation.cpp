@@ -7,6 +7,7 @@
 
 #include <cjson/cJSON.h>
 
+#include <climits>
 #include <memory>
 #include <string>
 
@@ -40,9 +41,10 @@ void shareOn(int network) {
   if (network >= 1 && network <= 3) notConnected(names[network - 1]);
 }
 
-// currentQuestion += 1, then Application::startQuestion(false, false, true), once the course
-// state exists.
-void goNextQuestion() { notConnected("startQuestion(next question)"); }
+void goNextQuestion() {
+  if (Application::currentQuestion < INT_MAX) ++Application::currentQuestion;
+  Application::startQuestion(false, false, true);
+}
 
 struct Command {
   const char* name;
@@ -125,13 +127,26 @@ void Application::buttonPressed(const std::string& sceneName, const std::string&
   log("button pressed %s %s", sceneName.c_str(), elementName.c_str());
   const std::string command = KivoDesigner::getPressSelector(sceneName, elementName);
   stopSound();
-  if (command.empty()) return;
+  if (!command.empty()) runCommand(command, node);
+}
+
+const std::vector<std::string>& Application::commandNames() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const Command& c : kCommands) out.push_back(c.name);
+    return out;
+  }();
+  return names;
+}
+
+bool Application::runCommand(const std::string& name, Node* node) {
   for (const Command& c : kCommands) {
-    if (command == c.name) {
+    if (name == c.name) {
       c.run(node);
-      return;
+      return true;
     }
   }
+  return false;
 }
 
 // --- scene stack --------------------------------------------------------------------------------
@@ -162,8 +177,8 @@ Scene* Application::operationGoHome() {
 void Application::operationGoPrev() { KivoDirector::popScene(); }
 
 void Application::operationGoBack() {
-  // currentQuestion -= 1, then startQuestion(false, true, true), once the course state exists.
-  notConnected("startQuestion(previous question)");
+  if (currentQuestion > INT_MIN) --currentQuestion;
+  startQuestion(false, true, true);
 }
 
 Scene* Application::resetQuestions() {

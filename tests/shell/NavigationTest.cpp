@@ -133,7 +133,8 @@ std::string notYet(const char* what) { return "navigation: no '" + std::string(w
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTable,
     ::testing::Values(
-        CommandCase{"GoBack", {notYet("startQuestion(previous question)")}, 2, -1},
+        // With no chapter open, a move through one goes home.
+        CommandCase{"GoBack", {}, 1, -1},
         CommandCase{"GoHome", {}, 1, -1},
         CommandCase{"ShareApp", {"share app", noScene("ShareMe")}, 2, -1},
         CommandCase{"ShareFacebook", {notYet("ShareMe::operationShareOn(1)")}, 2, -1},
@@ -146,8 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GoToIntro", {noScene("PreschoolInfoCat(intro)")}, 2, -1},
         CommandCase{"GoToCatalog", {noScene("PreschoolInfoCat(catalog)")}, 2, -1},
         CommandCase{"ToogleSound", {}, 2, 0},
-        CommandCase{"GoNextQuestion", {notYet("startQuestion(next question)")}, 2, -1},
-        CommandCase{"GoNextQuestionR", {notYet("startQuestion(next question)")}, 2, -1},
+        CommandCase{"GoNextQuestion", {}, 1, -1},
+        CommandCase{"GoNextQuestionR", {}, 1, -1},
         CommandCase{"GoResetQuestions", {noScene("KivoHandleReset")}, 1, -1},
         CommandCase{"GoToGlossary", {noScene("PreschoolInfoCat(glossary)")}, 2, -1},
         CommandCase{"GoToResults", {noScene("Results")}, 2, -1},

@@ -156,6 +156,23 @@ TEST_F(UserDefaultTest, RemovingKeysPersists) {
   EXPECT_EQ(onDisk()->count(), 0u);
 }
 
+TEST_F(UserDefaultTest, RemovingAllButSomeKeepsThoseExactly) {
+  UserDefault& ud = UserDefault::instance();
+  ud.setIntegerForKey("isRegistered", 1);
+  ud.setDoubleForKey("curr", 1766397600.5);
+  ud.setStringForKey("current-version-code", "12");
+  for (int i = 0; i < 5; ++i) ud.setIntegerForKey("Score_1_" + std::to_string(i), 1);
+  ud.removeAllExcept({"isRegistered", "curr", "current-version-code", "downloaded-version-code"});
+  RefPtr<PlistDictionary> disk = onDisk();
+  EXPECT_EQ(disk->count(), 3u);
+  EXPECT_EQ(disk->objectForKey<PlistInteger>("isRegistered")->value(), 1);
+  EXPECT_EQ(disk->objectForKey<PlistReal>("curr")->value(), 1766397600.5) << "kept with its kind";
+  EXPECT_EQ(disk->valueForKey("current-version-code"), "12");
+  std::filesystem::remove(file);
+  ud.removeAllExcept({"isRegistered", "curr", "current-version-code"});
+  EXPECT_FALSE(std::filesystem::exists(file)) << "nothing removed, nothing written";
+}
+
 TEST_F(UserDefaultTest, AnUnreadableFileIsMovedAsideAndACleanOneStarted) {
   ManualClock clock(1797981300);  // 2026-12-22T23:15:00Z
   Clock::setCurrent(&clock);

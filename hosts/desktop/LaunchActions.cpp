@@ -1,0 +1,51 @@
+#include "hosts/desktop/LaunchActions.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
+#include "engine/scene/Director.h"
+#include "engine/scene/Scene.h"
+#include "source/shell/Application.h"
+#include "source/timer/Home.h"
+
+namespace host {
+namespace {
+int lessOne(int v) { return v > INT_MIN ? v - 1 : INT_MIN; }
+}  // namespace
+
+bool openTarget(const OpenTarget& target, std::string&) {
+  Application::loadScene("Questions", lessOne(target.chapter), lessOne(target.question));
+  return true;
+}
+
+bool isNamedCommand(const std::string& name) {
+  const auto& names = Application::commandNames();
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool runNamedCommand(const std::string& name, std::string& error) {
+  if (!Application::runCommand(name, nullptr)) {
+    error = "no press command '" + name + "'";
+    return false;
+  }
+  return true;
+}
+
+LaunchActions::LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands)
+    : hasOpen_(hasOpen), open_(std::move(open)), commands_(std::move(commands)) {
+  done_ = !hasOpen_ && commands_.empty();
+}
+
+bool LaunchActions::poll(std::string& error) {
+  if (done_) return true;
+  engine::Scene* running = engine::Director::instance().getRunningScene();
+  if (!running || !running->getChildByTag(Home::kTag)) return true;
+  done_ = true;
+  if (hasOpen_ && !openTarget(open_, error)) return false;
+  for (const std::string& name : commands_)
+    if (!runNamedCommand(name, error)) return false;
+  return true;
+}
+
+}  // namespace host

@@ -1,0 +1,35 @@
+#pragma once
+// What the host does in the application's name: open a chapter, run a press command by name.
+// The command line's --open and --command wait for the home scene to show (after the splash's
+// fade) and then run once; the headless `open` and `command` run at once.
+
+#include <string>
+#include <vector>
+
+#include "hosts/desktop/Script.h"
+
+namespace host {
+
+// Application::loadScene("Questions", N - 1, P - 1). Always true.
+bool openTarget(const OpenTarget& target, std::string& error);
+// Application::runCommand(name) for a known command; false with the reason otherwise.
+bool runNamedCommand(const std::string& name, std::string& error);
+// True when `name` is one of the application's press commands.
+bool isNamedCommand(const std::string& name);
+
+class LaunchActions {
+ public:
+  LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands);
+  // Runs everything once the home scene is the running scene (no transition on the way);
+  // false (with the reason) when one of them fails. Later calls do nothing.
+  bool poll(std::string& error);
+  bool done() const { return done_; }
+
+ private:
+  bool hasOpen_;
+  OpenTarget open_;
+  std::vector<std::string> commands_;
+  bool done_ = false;
+};
+
+}  // namespace host

@@ -1,0 +1,3 @@
+#include "source/content/ReloadResources.h"
+
+void ReloadResources::reloadResources() {}

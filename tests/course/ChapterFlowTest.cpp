@@ -1,0 +1,251 @@
+// Moving through a chapter: the choice of the next scene as a table, then the application
+// carrying it out on the director's stack with the stand-in scenes, the progress it stores, and
+// chapters that are missing or broken.
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+#include "CourseTestSupport.h"
+#include "engine/actions/Transitions.h"
+#include "engine/io/UserDefault.h"
+#include "engine/scene/TransitionScene.h"
+#include "source/course/CourseScenes.h"
+#include "source/course/NextScene.h"
+#include "source/shell/Application.h"
+#include "source/shell/KivoDirector.h"
+#include "source/widgets/KivoLabelNode.h"
+
+using namespace engine;
+using namespace coursetest;
+using Show = NextScene::Show;
+
+namespace {
+
+TEST(NextSceneChoice, EachMoveLeadsWhereItShould) {
+  const struct {
+    const char* name;
+    bool fresh, backwards;
+    int count, q;
+    Show show;
+    int stored;
+    int current;  // "chapter%d-current" stored, 0: none
+    bool done;
+  } cases[] = {
+      {"open at the first", true, false, 5, 0, Show::Question, 0, 1, false},
+      {"a middle question", false, false, 5, 2, Show::Question, 2, 3, false},
+      {"back to the first", false, true, 5, 0, Show::Question, 0, 1, false},
+      {"back before the first", false, true, 5, -1, Show::LeaveChapter, -1, -1, false},
+      {"far before the first", false, true, 5, -7, Show::LeaveChapter, -7, -1, false},
+      {"next from the last", false, false, 5, 5, Show::Results, 6, 0, true},
+      {"next again from there", false, false, 5, 7, Show::Results, 8, 0, true},
+      {"back from past the end", false, true, 5, 5, Show::Results, 8, 0, true},
+      {"open at the end", true, false, 5, 5, Show::Nothing, 6, 0, true},
+      {"open past the end", true, false, 5, 40, Show::Nothing, 41, 0, true},
+      {"an empty chapter", true, false, 0, 0, Show::Nothing, 1, 0, true},
+      {"no overflow", false, true, 5, INT_MAX - 1, Show::Results, INT_MAX, 0, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const NextScene n = chooseNextScene(c.fresh, c.backwards, c.count, c.q);
+    EXPECT_EQ(n.show, c.show);
+    EXPECT_EQ(n.question, c.stored);
+    EXPECT_EQ(n.setsCurrent, c.current != 0);
+    if (c.current != 0) {
+      EXPECT_EQ(n.current, c.current);
+    }
+    EXPECT_EQ(n.setsDone, c.done);
+  }
+}
+
+class ChapterFlowTest : public CourseTest {
+ protected:
+  void SetUp() override {
+    CourseTest::SetUp();
+    Application::db = database({3, 0, 4});
+    root = runRoot();
+  }
+  int stored(const std::string& key) { return UserDefault::instance().getIntegerForKey(key, 99); }
+  std::size_t scenes() { return KivoDirector::getSceneCount(); }
+  // The stand-in layer of the scene on top (through a transition still running, none).
+  CourseStandIn* shown() {
+    Scene* top = KivoDirector::currentScene();
+    return top ? dynamic_cast<CourseStandIn*>(top->getChildByTag(CourseScenes::kLayerTag)) : nullptr;
+  }
+  std::string line() {
+    CourseStandIn* layer = shown();
+    if (!layer) return "";
+    for (Node* child : layer->getChildren())
+      if (auto* label = dynamic_cast<KivoLabelNode*>(child); label && label->layoutSceneName() == "course:standin")
+        return label->getString();
+    return "";
+  }
+  void next() {
+    Application::runCommand("GoNextQuestion", nullptr);
+    settle();
+  }
+  void back() {
+    Application::operationGoBack();
+    settle();
+  }
+
+  Scene* root = nullptr;
+};
+
+TEST_F(ChapterFlowTest, FromTheFirstQuestionToTheResultsAndBackOut) {
+  Application::loadScene("Questions", 0, 0);
+  frames(1);
+  EXPECT_NE(dynamic_cast<TransitionScene*>(Director::instance().getRunningScene()), nullptr) << "slides in";
+  settle();
+  EXPECT_EQ(scenes(), 2u) << "pushed over the menu";
+  EXPECT_EQ(line(), "chapter 1, question 1 of 3: ConnectItems");
+  EXPECT_EQ(stored("chapter"), 1);
+  EXPECT_EQ(stored("chapter1-current"), 1);
+
+  next();
+  EXPECT_EQ(scenes(), 2u) << "questions replace one another";
+  EXPECT_EQ(line(), "chapter 1, question 2 of 3: PutInBox");
+  EXPECT_EQ(stored("chapter1-current"), 2);
+  next();
+  next();
+  EXPECT_EQ(Application::currentQuestion, 4) << "count + 1";
+  EXPECT_EQ(line(), "chapter 1: results");
+  EXPECT_EQ(scenes(), 3u) << "the results are pushed";
+  EXPECT_EQ(stored("chapter-done-1"), 1);
+
+  // From the last question's scene, a later "next" and a later "qback" both land at count + 3
+  // and show the results again.
+  next();
+  EXPECT_EQ(Application::currentQuestion, 6);
+  EXPECT_EQ(line(), "chapter 1: results");
+  Application::currentQuestion = 4;
+  back();
+  EXPECT_EQ(Application::currentQuestion, 6);
+  EXPECT_EQ(line(), "chapter 1: results");
+}
+
+TEST_F(ChapterFlowTest, BackFromTheFirstQuestionLeavesTheChapter) {
+  Application::loadScene("Questions", 2, 1);
+  settle();
+  EXPECT_EQ(line(), "chapter 3, question 2 of 4: PutInBox");
+  EXPECT_EQ(Application::curentRelativeChapter, 2);
+  back();
+  EXPECT_EQ(line(), "chapter 3, question 1 of 4: ConnectItems");
+  back();
+  EXPECT_EQ(scenes(), 1u) << "popped back to the menu";
+  EXPECT_EQ(KivoDirector::currentScene(), root);
+  EXPECT_EQ(stored("chapter3-current"), -1);
+  // With nothing below, stepping back again changes nothing on screen.
+  back();
+  EXPECT_EQ(scenes(), 1u);
+}
+
+TEST_F(ChapterFlowTest, TheStandInsButtonsMoveThroughTheChapter) {
+  Application::loadScene("Questions", 0);
+  settle();
+  CourseStandIn* layer = shown();
+  ASSERT_NE(layer, nullptr);
+  layer->touchFinished("nextBIG", nullptr, nullptr);  // presses as ("navigation:next", "next")
+  settle();
+  // Without a selector file binding "navigation:next::next" nothing runs.
+  EXPECT_EQ(line(), "chapter 1, question 1 of 3: ConnectItems");
+  RefPtr<PlistDictionary> selectors = PlistDictionary::create();
+  selectors->setString("navigation:next::next", "GoNextQuestion");
+  KivoDesigner::setDictionaries(KivoDesigner::scene(), selectors.get());
+  shown()->touchFinished("nextBIG", nullptr, nullptr);
+  settle();
+  EXPECT_EQ(line(), "chapter 1, question 2 of 3: PutInBox");
+  shown()->touchFinished("qback", nullptr, nullptr);
+  settle();
+  EXPECT_EQ(line(), "chapter 1, question 1 of 3: ConnectItems");
+  EXPECT_EQ(sound.count(RecordingSoundEngine::Op::PlayEffect), 3u) << "two presses and qback click";
+}
+
+TEST_F(ChapterFlowTest, MissingAndBrokenChaptersGoHome) {
+  Application::db->setString("chapter4", "a text, not a list");
+  PlistArray* mixed = PlistArray::create();
+  mixed->addObject(question("Domino"));
+  mixed->addObject(PlistString::create("not a question"));
+  Application::db->setObject(mixed, "chapter5");
+
+  const struct {
+    const char* name;
+    int chapter, question;
+    std::size_t scenes;  // of the two before
+  } cases[] = {{"a missing chapter goes home", 8, 0, 1},
+               {"so does a text chapter", 3, 0, 1},
+               {"an empty chapter opens at its end: nothing changes", 1, 0, 2},
+               {"so does one opened past its end", 0, 3, 2},
+               {"a broken question goes home", 4, 1, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Application::loadScene("Questions", 2, 0);
+    settle();
+    ASSERT_EQ(scenes(), 2u);
+    Application::loadScene("Questions", c.chapter, c.question);
+    settle();
+    EXPECT_EQ(scenes(), c.scenes);
+    Application::operationGoHome();
+    settle();
+  }
+  EXPECT_EQ(stored("chapter-done-2"), 1) << "the empty chapter is done";
+  EXPECT_EQ(stored("chapter-done-1"), 1) << "opened past its end";
+
+  // Reaching a broken entry from the question before it goes home too.
+  Application::loadScene("Questions", 4, 0);
+  settle();
+  EXPECT_EQ(line(), "chapter 5, question 1 of 2: Domino");
+  next();
+  EXPECT_EQ(scenes(), 1u);
+}
+
+TEST_F(ChapterFlowTest, TheRelativeChapterKeepsTheSignOfTheChapter) {
+  Application::db = database({});
+  for (int n : {100, 177}) {
+    PlistArray* one = PlistArray::create();
+    one->addObject(question("Review"));
+    Application::db->setObject(one, "chapter" + std::to_string(n));
+  }
+  const struct {
+    int chapter, relative;
+  } cases[] = {{99, 3}, {176, 0}, {-5, -1}};
+  for (const auto& c : cases) {
+    Application::currentChapter = c.chapter;
+    Application::questions = PlistArray::create();
+    Application::questions->addObject(question("Review"));
+    Application::currentQuestion = 0;
+    Application::startQuestion(false, false, false);
+    EXPECT_EQ(Application::curentRelativeChapter, c.relative) << c.chapter;
+  }
+}
+
+TEST_F(ChapterFlowTest, FactoriesReplaceTheStandIns) {
+  int made = 0;
+  CourseScenes::setQuestionFactory([&](PlistDictionary* q, int chapter, int index, int count, bool fresh) {
+    ++made;
+    EXPECT_EQ(q->valueForKey("type"), "ConnectItems");
+    EXPECT_EQ(chapter, 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(fresh);
+    return Scene::create();
+  });
+  Application::loadScene("Questions", 0, 0);
+  settle();
+  EXPECT_EQ(made, 1);
+  EXPECT_EQ(shown(), nullptr);
+}
+
+TEST_F(ChapterFlowTest, ReloadingGivesAnOpenChapterItsNewQuestions) {
+  writeContent("universal/db-tablet.plist", xmlOf(database({1, 1}).get()));
+  Application::initiateDatabase();
+  Application::loadScene("Questions", 0, 0);
+  settle();
+  ASSERT_EQ(Application::questions->count(), 1u);
+  writeWritable("db-tablet.plist", xmlOf(database({6}).get()));
+  Application::reloadDatabase();
+  ASSERT_TRUE(Application::questions);
+  EXPECT_EQ(Application::questions->count(), 6u) << "the downloaded course now";
+}
+
+}  // namespace
