@@ -58,6 +58,19 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
       {"notify", false, K::Nothing, "notify wants JSON"},
       {"notify   \t", false, K::Nothing, "notify wants JSON"},
       {"jump 1 2", false, K::Nothing, "unknown command 'jump'"},
+      {"open chapter 2", true, K::Open, ""},
+      {"open chapter 2 5", true, K::Open, ""},
+      {"open chapter -3 2147483647", true, K::Open, ""},
+      {"open chapter", false, K::Nothing, "N [P]"},
+      {"open chapter x", false, K::Nothing, "two whole numbers, got 'x'"},
+      {"open chapter 1 2 3", false, K::Nothing, "N [P]"},
+      {"open chapter 2147483648", false, K::Nothing, "whole numbers"},
+      {"open chapter 1.5", false, K::Nothing, "whole numbers"},
+      {"open level 2", false, K::Nothing, "open wants 'chapter N [P]', got 'level'"},
+      {"open", false, K::Nothing, "open wants 'chapter N [P]'"},
+      {"command GoHome", true, K::Command, ""},
+      {"command", false, K::Nothing, "command wants NAME"},
+      {"command Go Home", false, K::Nothing, "command wants NAME"},
   };
   for (const LineCase& c : cases) {
     ScriptCommand cmd;
@@ -71,6 +84,14 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
   ASSERT_TRUE(host::parseScriptLine("tap window winbg.png", cmd, error));
   EXPECT_EQ(cmd.scene, "window");
   EXPECT_EQ(cmd.element, "winbg.png");
+  ASSERT_TRUE(host::parseScriptLine("open chapter 3 7", cmd, error));
+  EXPECT_EQ(cmd.open.what, "chapter");
+  EXPECT_EQ(cmd.open.chapter, 3);
+  EXPECT_EQ(cmd.open.question, 7);
+  ASSERT_TRUE(host::parseScriptLine("open chapter 4", cmd, error));
+  EXPECT_EQ(cmd.open.question, 1) << "the first question unless told";
+  ASSERT_TRUE(host::parseScriptLine("command ToogleSound", cmd, error));
+  EXPECT_EQ(cmd.name, "ToogleSound");
 
   // The payload is the rest of the line: its inner spaces stay, its ends are trimmed.
   ASSERT_TRUE(host::parseScriptLine("  notify \t{\"element\" :  \"a b\", \"n\": [1, 2]}  \r", cmd, error));
