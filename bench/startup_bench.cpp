@@ -1,5 +1,6 @@
 // Launch to the first drawn frame, headless, against the work it cannot avoid: parsing both
-// scene files and decoding the splash picture, the one picture the first frame shows.
+// scene files and the course database, and decoding the splash picture, the one picture the
+// first frame shows.
 
 #include <cstdio>
 #include <cstdlib>
@@ -83,8 +84,10 @@ BENCHMARK(BM_LaunchToFirstFrame)->Unit(benchmark::kMicrosecond);
 void BM_ParseScenesAndDecodeSplash(benchmark::State& state) {
   const std::string scenes = kContent + "universal/Scenes2.plist";
   const std::string selectors = kContent + "universal/Selectors.plist";
+  // The launch loads the course before the home scene is built: that parse cannot be avoided.
+  const std::string course = kContent + "universal/db-tablet.plist";
   std::string picture = kContent + "universal/Default@2x~ipad.png";
-  std::vector<uint8_t> a, b, p;
+  std::vector<uint8_t> a, b, p, c;
   if (!FileUtils::readFile(scenes, a) || !FileUtils::readFile(selectors, b) ||
       !FileUtils::readFile(picture, p)) {
     state.SkipWithError("build the content first (the lumaret_content target)");
@@ -95,7 +98,10 @@ void BM_ParseScenesAndDecodeSplash(benchmark::State& state) {
     FileUtils::readFile(scenes, a);
     FileUtils::readFile(selectors, b);
     FileUtils::readFile(picture, p);
+    FileUtils::readFile(course, c);
     auto s = readPlistDictionary(a.data(), a.size());
+    auto d = readPlistDictionary(c.data(), c.size());
+    benchmark::DoNotOptimize(d.get());
     auto t = readPlistDictionary(b.data(), b.size());
     DecodedImage image;
     ImageLoader::decode(p.data(), p.size(), image);
