@@ -6,15 +6,19 @@
 #include <set>
 
 #include "engine/io/FileUtils.h"
+#include "engine/io/Plist.h"
 #include "engine/platform/Device.h"
 #include "engine/render/TextureCache.h"
 #include "engine/text/FontCache.h"
 #include "engine/text/Label.h"
+#include "source/course/CourseDatabase.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/layout/KivoNode.h"
+#include "source/shell/Application.h"
 #include "source/shell/Localization.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/widgets/KivoSpriteNode.h"
+#include "tools/CourseCheck.h"
 #include "tools/ToolSession.h"
 
 namespace tools {
@@ -22,6 +26,10 @@ namespace tools {
 using namespace engine;
 
 namespace {
+
+std::string relativeTo(const std::string& root, const std::string& path) {
+  return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
+}
 
 // Listens to the lookups while screens are built and turns what they miss into lines. Misses
 // of the scene file are complete as they come; pictures, fonts and texts are first held, then
@@ -57,10 +65,8 @@ class Collector {
     if (path.empty()) {
       sceneFile_ = KivoDesigner::kSceneFile;
       lines_.insert(sceneFile_ + ": - / -: scene file (not found)");
-    } else if (path.compare(0, contentRoot_.size(), contentRoot_) == 0) {
-      sceneFile_ = path.substr(contentRoot_.size());
     } else {
-      sceneFile_ = path;
+      sceneFile_ = relativeTo(contentRoot_, path);
     }
   }
 
@@ -107,6 +113,9 @@ class Collector {
     if (noStringsFile_)
       lines_.insert("Localized_" + localizationName() + ": " + unbound + ": strings file (none could be read)");
   }
+
+  // A line found outside the screens (the course databases').
+  void add(std::string line) { lines_.insert(std::move(line)); }
 
   const std::set<std::string>& lines() const { return lines_; }
   long nodes() const { return nodes_; }
@@ -167,6 +176,46 @@ std::vector<std::string> localesWithStrings() {
   return out;
 }
 
+// Both course databases, each at the search order of the checked presets that read it (or of
+// the first preset that does, when none of those is checked).
+void checkCourses(Session& session, const std::vector<host::DevicePreset>& presets, const std::string& locale,
+                  Collector& collector, CheckResult& result) {
+  std::vector<host::DevicePreset> coursePresets = presets;
+  for (const bool tablet : {true, false}) {
+    if (std::any_of(presets.begin(), presets.end(), [&](const auto& p) { return readsTabletCourse(p) == tablet; }))
+      continue;
+    for (const host::DevicePreset& p : host::devicePresets()) {
+      if (readsTabletCourse(p) == tablet) {
+        coursePresets.push_back(p);
+        break;
+      }
+    }
+  }
+  std::map<std::string, RefPtr<PlistValue>> trees;  // by path; null: not a property list
+  const CourseFileFinder finder = [](const std::string& name) { return FileUtils::instance().isFileExist(name); };
+  for (const host::DevicePreset& preset : coursePresets) {
+    session.launch(preset, locale);
+    const std::string name = CourseDatabase::fileName(Application::kivoEngineIsTablet != 0);
+    const std::string path = FileUtils::instance().fullPathForFilename(name);
+    if (path.empty()) {
+      collector.add(name + ": - / -: course database (not found)");
+      continue;
+    }
+    const bool first = !trees.count(path);
+    if (first) {
+      std::vector<uint8_t> bytes;
+      trees[path] = FileUtils::readFile(path, bytes) ? parsePlist(bytes.data(), bytes.size()) : nullptr;
+    }
+    const CourseCheckResult checked =
+        checkCourseDatabase(trees[path].get(), relativeTo(session.contentRoot(), path), finder);
+    for (const std::string& line : checked.lines) collector.add(line);
+    if (first) {
+      ++result.databases;
+      result.questions += checked.questions;
+    }
+  }
+}
+
 }  // namespace
 
 CheckResult runContentCheck(const CheckOptions& options) {
@@ -203,6 +252,7 @@ CheckResult runContentCheck(const CheckOptions& options) {
       }
     }
   }
+  checkCourses(session, presets, locales.front(), collector, result);
   result.lines.assign(collector.lines().begin(), collector.lines().end());
   result.presets = int(presets.size());
   result.screens = int(screens.size());
@@ -223,7 +273,8 @@ int printCheckResult(const CheckResult& result, std::ostream& out, std::ostream&
   }
   out << "content check: nothing missing (" << result.presets << " presets x " << result.screens << " screens in "
       << result.locales << (result.locales == 1 ? " language, " : " languages, ") << result.nodes
-      << " laid-out nodes checked)\n";
+      << " laid-out nodes checked; " << result.databases
+      << (result.databases == 1 ? " course database, " : " course databases, ") << result.questions << " questions)\n";
   return 0;
 }
 

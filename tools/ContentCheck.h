@@ -6,8 +6,13 @@
 //
 // <file> is the scene file read (relative to the content root), the strings file, or the
 // picture or font that did not load. <scene> / <element> is the node that needed it, or
-// "<screen> / -" where no laid-out node claims a picture, font or text. Lines are sorted and
-// given once however many presets and screens meet them.
+// "<screen> / -" where no laid-out node claims a picture, font or text. The screens include the
+// course's question and results stand-ins. Lines are sorted and given once however many presets
+// and screens meet them.
+//
+// Both course databases ("db-tablet.plist", "db-phone.plist" as the search paths find them) are
+// checked too (CourseCheck.h), their files looked up at the search order of every checked preset
+// that reads them (or of the first preset that does): "<file>: question N:Q / <key>: <what>".
 
 #include <iosfwd>
 #include <string>
@@ -28,6 +33,7 @@ struct CheckResult {
   std::vector<std::string> lines;  // sorted, each once
   int presets = 0, screens = 0, locales = 0;
   long nodes = 0;  // laid-out nodes checked, summed over every boot
+  int databases = 0, questions = 0;  // course databases read, and their questions
   std::string error;  // why the check could not run at all (then nothing else counts)
 };
 

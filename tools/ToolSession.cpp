@@ -19,6 +19,8 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/FontCache.h"
+#include "source/course/CourseDatabase.h"
+#include "source/course/CourseScenes.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/Localization.h"
@@ -97,11 +99,18 @@ const std::vector<Screen>& bootableScreens() {
       {"home-history", Screen::Kind::Home, Home::kFirstMenuTag},
       {"home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1},
       {"home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2},
+      {"question", Screen::Kind::Question, kInvalidTag},
+      {"results", Screen::Kind::Results, kInvalidTag},
   };
   return screens;
 }
 
 Screen sceneFileScreen(const std::string& sceneName) { return Screen{sceneName, Screen::Kind::SceneFile, kInvalidTag}; }
+
+bool readsTabletCourse(const host::DevicePreset& preset) {
+  Application::classifyDevice(Size(float(preset.width), float(preset.height)), preset.dpi);
+  return Application::kivoEngineIsTablet != 0;
+}
 
 bool selectPresets(const std::vector<std::string>& names, std::vector<host::DevicePreset>& out,
                    std::string& error) {
@@ -238,6 +247,9 @@ bool Session::show(const Screen& screen, std::string& error) {
       return showHome(screen, error);
     case Screen::Kind::SceneFile:
       return showSceneFile(screen, error);
+    case Screen::Kind::Question:
+    case Screen::Kind::Results:
+      return showCourse(screen, error);
   }
   return false;
 }
@@ -297,6 +309,32 @@ bool Session::showSceneFile(const Screen& screen, std::string& error) {
   director.runWithScene(root);
   director.drawScene();
   advance(kFrame);
+  return true;
+}
+
+bool Session::showCourse(const Screen& screen, std::string& error) {
+  Application::initiateDatabase();
+  PlistArray* questions = CourseDatabase::chapterQuestions(Application::db.get(), 1);
+  const int count = questions ? int(questions->count()) : 0;
+  Scene* scene = nullptr;
+  if (screen.kind == Screen::Kind::Question) {
+    PlistDictionary* first = questions ? questions->objectAtIndex<PlistDictionary>(0) : nullptr;
+    if (!first) {
+      error = "the course has no first question in chapter 1";
+      return false;
+    }
+    scene = CourseScenes::questionScene(first, 0, 0, count, true);
+  } else {
+    scene = CourseScenes::resultsScene(0, count);
+  }
+  if (!scene) {
+    error = "the scene could not be made";
+    return false;
+  }
+  Director& director = Director::instance();
+  director.runWithScene(scene);
+  director.drawScene();
+  advance(kSettleSeconds);
   return true;
 }
 

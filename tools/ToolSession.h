@@ -18,7 +18,9 @@ namespace tools {
 
 // One screen shown headless.
 struct Screen {
-  enum class Kind { Splash, Home, SceneFile };
+  // Question and Results: the course's stand-in scenes for chapter 1 (its first question, its
+  // results), from the course database the content ships.
+  enum class Kind { Splash, Home, SceneFile, Question, Results };
   std::string name;  // "splash", "home", "home-history", ...; the scene's name for SceneFile
   Kind kind = Kind::Home;
   // Home: the tag of the node touched once the screen runs (the menu items are 80 to 84).
@@ -26,7 +28,7 @@ struct Screen {
 };
 
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
-// reset question (82) opened.
+// reset question (82) opened, then the course's question and results stand-ins.
 const std::vector<Screen>& bootableScreens();
 // A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
 // "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
@@ -37,6 +39,10 @@ Screen sceneFileScreen(const std::string& sceneName);
 // false with the reason for a name that is not a preset.
 bool selectPresets(const std::vector<std::string>& names, std::vector<host::DevicePreset>& out,
                    std::string& error);
+
+// Whether the application takes `preset` for a tablet (and so reads the tablet course). Sets the
+// device profile as a launch does.
+bool readsTabletCourse(const host::DevicePreset& preset);
 
 // Turns `text` into a file-name part: letters, digits, "-", "_", "." and "#" stay, the rest
 // becomes "_".
@@ -83,6 +89,7 @@ class Session {
  private:
   bool showHome(const Screen& screen, std::string& error);
   bool showSceneFile(const Screen& screen, std::string& error);
+  bool showCourse(const Screen& screen, std::string& error);
 
   std::string contentRoot_;
   std::string writable_;

@@ -1,4 +1,5 @@
-// lumaret-tools: the content check, the layout preview and the history export.
+// lumaret-tools: the content check, the layout preview, the history export and the course
+// progress.
 
 #include <cstdlib>
 #include <iostream>
@@ -7,6 +8,7 @@
 
 #include "hosts/desktop/HostOptions.h"
 #include "tools/ContentCheck.h"
+#include "tools/CourseProgress.h"
 #include "tools/HistoryExport.h"
 #include "tools/LayoutPreview.h"
 
@@ -17,9 +19,13 @@ std::string usage() {
       "usage: lumaret-tools COMMAND [options]\n"
       "\n"
       "  check [--content DIR] [--device NAME]... [--locale LOCALE]... [--all-languages] [--verbose]\n"
-      "      Boots the splash and the home screen (idle, history, about text, reset question) at\n"
-      "      every device preset and prints what the content lacks, one line each:\n"
+      "      Boots the splash, the home screen (idle, history, about text, reset question) and the\n"
+      "      course's question and results stand-ins at every device preset and prints what the\n"
+      "      content lacks, one line each:\n"
       "        file: scene / element: what is missing\n"
+      "      Both course databases are checked too (shape, question kinds, JSON texts, the files\n"
+      "      questions name):\n"
+      "        universal/db-tablet.plist: question N:Q / key: what is wrong\n"
       "      Status 1 when anything is missing, 0 (with a one-line summary) when nothing is.\n"
       "\n"
       "  preview OUTDIR [--scene NAME] [--boxes] [--content DIR] [--device NAME]... [--locale LOCALE]\n"
@@ -35,6 +41,14 @@ std::string usage() {
       "      its start, the interval between starts as a line (min), hour ticks; the last N\n"
       "      hours (default: all, at most the last 24), WxH pixels (default 1600x900).\n"
       "      Status 1, and the history left as it is, when it cannot be read.\n"
+      "\n"
+      "  progress DIR [--device NAME] [--json] [--content DIR]\n"
+      "      The course progress kept in the application's directory DIR (its UserDefault.plist,\n"
+      "      over its downloaded db-<device>.plist or else the content's): per chapter the\n"
+      "      questions, answered, score, grade, time and whether it is done, then per group and\n"
+      "      per section; a table, or one JSON object with --json. --device picks the tablet or\n"
+      "      phone course (default tablet). DIR is never written. Status 1, and the settings left\n"
+      "      as they are, when they cannot be read.\n"
       "\n"
       "  --content DIR   resource root (default: the build's content folder)\n"
       "  --device NAME   only this preset (repeatable):";
@@ -185,6 +199,23 @@ int main(int argc, char** argv) {
       return 2;
     }
     return tools::runExport(o, std::cout, std::cerr);
+  }
+  if (command == "progress") {
+    if (a.positional.size() != 1) {
+      std::cerr << "lumaret-tools progress: give one directory\n";
+      return 2;
+    }
+    if (a.devices.size() > 1) {
+      std::cerr << "lumaret-tools progress: give one device\n";
+      return 2;
+    }
+    tools::ProgressOptions o;
+    o.dir = a.positional.front();
+    if (!a.devices.empty()) o.device = a.devices.front();
+    o.json = a.json;
+    o.contentRoot = a.content;
+    o.verbose = a.verbose;
+    return tools::runProgress(o, std::cout, std::cerr);
   }
   std::cerr << "lumaret-tools: unknown command '" << command << "'\n" << usage();
   return 2;

@@ -1,4 +1,5 @@
-// The content check over our own content and over copies of it with one thing taken away.
+// The content check over our own content and over copies of it with one thing taken away or
+// broken: scene file, pictures, fonts, texts, the course stand-ins and the course databases.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -25,6 +26,22 @@ void editScenes(const std::string& content, void (*edit)(PlistDictionary& root))
   toolstest::write(path, engine::writePlistXml(root.get()));
 }
 
+// The same for the copy's course database of `device` ("tablet" or "phone").
+void editCourse(const std::string& content, const char* device, void (*edit)(PlistDictionary& root)) {
+  const std::string path = content + "universal/db-" + device + ".plist";
+  engine::RefPtr<PlistDictionary> root = engine::readPlistDictionary(toolstest::read(path));
+  ASSERT_NE(root, nullptr);
+  edit(*root);
+  toolstest::write(path, engine::writePlistXml(root.get()));
+}
+
+PlistDictionary& question(PlistDictionary& db, int chapter, int index) {
+  engine::PlistArray* list = db.arrayForKey("chapter" + std::to_string(chapter));
+  PlistDictionary* q = list ? list->objectAtIndex<PlistDictionary>(std::size_t(index)) : nullptr;
+  if (!q) throw std::runtime_error("the course has no such question");
+  return *q;
+}
+
 PlistDictionary& at(PlistDictionary& d, std::initializer_list<const char*> path) {
   PlistDictionary* node = &d;
   for (const char* key : path) {
@@ -49,11 +66,14 @@ TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(result.lines, IsEmpty());
   EXPECT_EQ(result.presets, 6);
-  EXPECT_EQ(result.screens, 5);
+  EXPECT_EQ(result.screens, 7);
   EXPECT_GT(result.nodes, 100);  // the screens were really built
+  EXPECT_EQ(result.databases, 2);
+  EXPECT_GT(result.questions, 20);  // the courses were really read
   std::ostringstream out, err;
   EXPECT_EQ(tools::printCheckResult(result, out, err), 0);
-  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 5 screens", 0), 0u) << out.str();
+  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 7 screens", 0), 0u) << out.str();
+  EXPECT_NE(out.str().find("; 2 course databases, "), std::string::npos) << out.str();
 }
 
 TEST_F(ContentCheckTest, LookupsWithADefinedFallbackAreNotReported) {
@@ -151,7 +171,54 @@ INSTANTIATE_TEST_SUITE_P(
                 r.setObject(wide.get(), "logo#wide");
               });
             },
-            "tablet-wide", "universal/Scenes2.plist: logo#wide / logo.png: position for tablet"}),
+            "tablet-wide", "universal/Scenes2.plist: logo#wide / logo.png: position for tablet"},
+        // The course's stand-in screens are booted like the others.
+        Gap{"StandInScene",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { r.removeObjectForKey("course:standin"); });
+            },
+            "tablet", "universal/Scenes2.plist: course:standin / -: scene"},
+        Gap{"QuestionNumberSize",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) {
+                at(r, {"question:numbermark", "Sizes"}).removeObjectForKey("label");
+              });
+            },
+            "phone", "universal/Scenes2.plist: question:numbermark / label: size"},
+        Gap{"QuestionBackPosition",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) {
+                at(r, {"navigation:back", "Positions", "qback"}).removeObjectForKey("phone");
+              });
+            },
+            "phone-small", "universal/Scenes2.plist: navigation:back / qback: position for phone"},
+        // The course databases: both are checked whatever the device.
+        Gap{"CoursePicture", [](const std::string& c) { std::filesystem::remove(c + "universal/content/pomme.png"); },
+            "tablet", "universal/db-tablet.plist: question 1:15 / questions: file content/pomme.png (not found)"},
+        Gap{"OtherDevicesCourse",
+            [](const std::string& c) { std::filesystem::remove(c + "universal/content/pomme.png"); },
+            "tablet", "universal/db-phone.plist: question 1:15 / questions: file content/pomme.png (not found)"},
+        Gap{"CourseSound", [](const std::string& c) { std::filesystem::remove(c + "universal/content/ch3-q02.mp3"); },
+            "phone", "universal/db-tablet.plist: question 3:1 / sound: file content/ch3-q02.mp3 (not found)"},
+        Gap{"CourseKind",
+            [](const std::string& c) {
+              editCourse(c, "phone", [](PlistDictionary& db) { question(db, 2, 0).setString("type", "MarkAnswers"); });
+            },
+            "tablet", "universal/db-phone.plist: question 2:0 / type: unknown kind \"MarkAnswers\""},
+        Gap{"CourseJson",
+            [](const std::string& c) {
+              editCourse(c, "tablet", [](PlistDictionary& db) { question(db, 4, 2).setString("answer", "[1,3,0,2"); });
+            },
+            "tablet", "universal/db-tablet.plist: question 4:2 / answer: not JSON (fails at character 8)"},
+        Gap{"CourseChapter",
+            [](const std::string& c) {
+              editCourse(c, "tablet", [](PlistDictionary& db) { db.setString("chapter3", ""); });
+            },
+            "tablet-hd", "universal/db-tablet.plist: chapter3 / -: not an array of question dictionaries"},
+        Gap{"CourseMissing", [](const std::string& c) { std::filesystem::remove(c + "universal/db-phone.plist"); },
+            "phone", "db-phone.plist: - / -: course database (not found)"},
+        Gap{"CourseUnreadable", [](const std::string& c) { toolstest::write(c + "universal/db-tablet.plist", "junk"); },
+            "phone", "universal/db-tablet.plist: - / -: not a property list"}),
     [](const ::testing::TestParamInfo<Gap>& info) { return std::string(info.param.name); });
 
 TEST_F(ContentCheckTest, AMissingContentFolderCannotBeChecked) {

@@ -62,8 +62,9 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   o.outputDir = dir + "boxes";
   o.boxes = true;
   const std::vector<std::string> boxed = preview(o);
-  const std::vector<std::string> names = {"splash-phone.png", "home-phone.png", "home-history-phone.png",
-                                          "home-about-phone.png", "home-reset-phone.png", "contact-sheet.png"};
+  const std::vector<std::string> names = {"splash-phone.png",     "home-phone.png",     "home-history-phone.png",
+                                          "home-about-phone.png", "home-reset-phone.png", "question-phone.png",
+                                          "results-phone.png",    "contact-sheet.png"};
   ASSERT_EQ(plain.size(), names.size());
   ASSERT_EQ(boxed.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -76,6 +77,11 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   ASSERT_EQ(home.height, 640);
   EXPECT_NE(home.rgba, std::vector<uint8_t>(home.rgba.size(), home.rgba[0]));
   EXPECT_NE(home.rgba, homeBoxed.rgba);
+  // The course stand-ins are drawn, and are not the same picture.
+  const engine::DecodedImage question = decode(plain[5]), results = decode(plain[6]);
+  EXPECT_EQ(question.width, 960);
+  EXPECT_NE(question.rgba, std::vector<uint8_t>(question.rgba.size(), question.rgba[0]));
+  EXPECT_NE(question.rgba, results.rgba);
 }
 
 TEST_F(LayoutPreviewTest, AnUnknownSceneOrPresetWritesNothing) {
