@@ -243,18 +243,9 @@ TEST(HistoryChart, SizesParseWithinTheLimits) {
 
 class ChartCommandTest : public toolstest::TempDirTest {
  protected:
-  static std::string store(const std::vector<std::string>& readings) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n";
-    for (std::size_t i = 0; i < readings.size(); ++i)
-      xml += "\t<key>reading" + std::to_string(i) + "</key>\n\t<string>" + readings[i] + "</string>\n";
-    return xml + "</dict>\n</plist>\n";
-  }
+  static std::string store(const std::vector<std::string>& readings) { return toolstest::historyStore(readings); }
   int run(const tools::ExportOptions& options, std::string& out, std::string& err) {
-    std::ostringstream o, e;
-    const int status = tools::runExport(options, o, e);
-    out = o.str();
-    err = e.str();
-    return status;
+    return toolstest::runExport(options, out, err);
   }
   tools::ExportOptions chartOptions(const std::string& chart) {
     tools::ExportOptions o(dir);

@@ -41,24 +41,9 @@ class HistoryExportTest : public toolstest::TempDirTest {
     TempDirTest::TearDown();
   }
 
-  // A store in the screen's own form with these "{start,end}" texts as reading0, reading1, ...
-  static std::string store(const std::vector<std::string>& readings) {
-    std::string xml =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-        "<plist version=\"1.0\">\n<dict>\n";
-    for (std::size_t i = 0; i < readings.size(); ++i)
-      xml += "\t<key>reading" + std::to_string(i) + "</key>\n\t<string>" + readings[i] + "</string>\n";
-    return xml + "</dict>\n</plist>\n";
-  }
-
+  static std::string store(const std::vector<std::string>& readings) { return toolstest::historyStore(readings); }
   int exportTo(const tools::ExportOptions& options, std::string& out, std::string& err) {
-    std::ostringstream o, e;
-    const int status = tools::runExport(options, o, e);
-    out = o.str();
-    err = e.str();
-    return status;
+    return toolstest::runExport(options, out, err);
   }
 
   static std::vector<std::string> lines(const std::string& text) {

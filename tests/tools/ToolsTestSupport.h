@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/HistoryExport.h"
+
 namespace toolstest {
 
 namespace fs = std::filesystem;
@@ -33,6 +35,27 @@ inline std::vector<std::string> listing(const std::string& folder) {
   for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
+}
+
+// A history store in the screen's own form with these "{start,end}" texts as reading0, ...
+inline std::string historyStore(const std::vector<std::string>& readings) {
+  std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+      "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+      "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+      "<plist version=\"1.0\">\n<dict>\n";
+  for (std::size_t i = 0; i < readings.size(); ++i)
+    xml += "\t<key>reading" + std::to_string(i) + "</key>\n\t<string>" + readings[i] + "</string>\n";
+  return xml + "</dict>\n</plist>\n";
+}
+
+// The export with its two output streams caught.
+inline int runExport(const tools::ExportOptions& options, std::string& out, std::string& err) {
+  std::ostringstream o, e;
+  const int status = tools::runExport(options, o, e);
+  out = o.str();
+  err = e.str();
+  return status;
 }
 
 class TempDirTest : public ::testing::Test {
