@@ -158,6 +158,7 @@ Status checkBinary(const uint8_t* data, size_t size, int limit) {
 
   struct Frame {
     uint64_t object, at, slots, next;
+    uint64_t values;  // this container and everything below it, as libplist copies it out
   };
   enum : uint8_t { kNew, kOpen, kDone };
   std::vector<uint8_t> state(count, kNew);
@@ -180,9 +181,16 @@ Status checkBinary(const uint8_t* data, size_t size, int limit) {
       return false;
     }
     state[i] = kOpen;
-    stack.push_back({i, o.at, slots, 0});
+    stack.push_back({i, o.at, slots, 0, 1});
     return true;
   };
+
+  // An object referred to many times is copied out once per reference: a few hundred bytes of
+  // shared references can stand for billions of values. Such a file is refused by the size of
+  // the tree it would become.
+  const uint64_t mostValues = 1'000'000 + 4 * count;
+  std::vector<uint64_t> values(count, 1);
+  auto add = [&](uint64_t& to, uint64_t more) { to = to > mostValues - std::min(more, mostValues) ? mostValues + 1 : to + more; };
 
   Status status = Status::Ok;
   open(top, status);
@@ -190,13 +198,25 @@ Status checkBinary(const uint8_t* data, size_t size, int limit) {
     Frame& f = stack.back();
     if (f.next == f.slots) {
       state[f.object] = kDone;
+      values[f.object] = f.values;
+      const uint64_t done = f.values;
       stack.pop_back();
+      if (!stack.empty()) add(stack.back().values, done);
+      if (done > mostValues) return Status::TooLarge;
       continue;
     }
     uint64_t child = refAt(f.at, f.next++);
-    if (child >= count || state[child] == kDone) continue;
+    if (child >= count) continue;
+    if (state[child] == kDone) {
+      add(f.values, values[child]);
+      if (f.values > mostValues) return Status::TooLarge;
+      continue;
+    }
     if (state[child] == kOpen) return Status::TooDeep;  // a cycle
-    if (!open(child, status)) state[child] = kDone;
+    if (!open(child, status)) {
+      state[child] = kDone;
+      add(stack.back().values, 1);
+    }
   }
   return status;
 }

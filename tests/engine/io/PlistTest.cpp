@@ -265,6 +265,41 @@ std::string smallBinary(const std::vector<std::string>& objects) {
   return out;
 }
 
+// Arrays each holding the next one twice: `levels` objects that libplist copies out into 2^levels
+// values.
+std::string sharedBinary(int levels) {
+  std::string out = "bplist00";
+  std::vector<uint32_t> offsets;
+  for (int i = 0; i < levels; ++i) {
+    offsets.push_back(uint32_t(out.size()));
+    if (i == levels - 1) {
+      out += char(0xA0);
+      continue;
+    }
+    out += char(0xA2);
+    for (int copy = 0; copy < 2; ++copy)
+      for (int b = 3; b >= 0; --b) out += char(((i + 1) >> (8 * b)) & 0xFF);
+  }
+  const uint64_t table = out.size();
+  for (uint32_t o : offsets)
+    for (int b = 3; b >= 0; --b) out += char((o >> (8 * b)) & 0xFF);
+  out += std::string(6, '\0');
+  out += char(4);
+  out += char(4);
+  for (uint64_t v : {uint64_t(levels), uint64_t(0), table})
+    for (int b = 7; b >= 0; --b) out += char((v >> (8 * b)) & 0xFF);
+  return out;
+}
+
+TEST_F(PlistTest, SharedReferencesThatWouldCopyOutToMillionsOfValuesAreRefused) {
+  RefPtr<PlistValue> small = readPlist(sharedBinary(12));
+  ASSERT_TRUE(small) << "4,095 values read";
+  LogCapture log;
+  EXPECT_FALSE(readPlist(sharedBinary(21))) << "two million values from a few hundred bytes";
+  EXPECT_FALSE(readPlist(sharedBinary(60)));
+  EXPECT_EQ(log.lines.size(), 2u);
+}
+
 std::string nestedXml(int depth) {
   std::string body;
   for (int i = 0; i < depth; ++i) body += "<array>";
