@@ -290,4 +290,14 @@ class PreschoolField : public KivoNode,
   engine::Vec2 backgroundPosition_;
   engine::WeakPtr<PreschoolFieldDelegate> delegate_;
   std::string connectionLinePicture_;
+
+  // Interaction helpers
+ private:
+  // The width used in `row`; the list grows to hold it.
+  int& rowWidthAt(int row);
+  // The claim steps shared by ccTouchBegan and ccTouchBeganEnabled (all but the disabled test
+  // and the line start); false when the touch is not the field's.
+  bool beginTouch(engine::Touch* touch, engine::Event* event);
+  bool isDragLabel() const { return isKind({"draglabel", "draglabelsmall"}); }
+  bool isLetterKind() const { return isKind({"letter", "keysholder", "keysholderbig"}); }
 };

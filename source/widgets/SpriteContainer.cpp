@@ -81,6 +81,12 @@ Action* SpriteContainer::runAction(Action* action) {
   return plain_ ? plain_->runAction(action) : nullptr;
 }
 
+void SpriteContainer::stopAllActions() {
+  Node::stopAllActions();
+  for (Node* n : {static_cast<Node*>(plain_.get()), static_cast<Node*>(frame_.get()), static_cast<Node*>(tileSprite_.get())})
+    if (n) n->stopAllActions();
+}
+
 void SpriteContainer::setAnchorPoint(const Vec2& anchor) {
   Node::setAnchorPoint(anchor);
   if (nineSlice_ || !plain_) return;

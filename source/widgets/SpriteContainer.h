@@ -48,6 +48,8 @@ class SpriteContainer : public engine::Node {
   // Nine-slice: the tile sprite runs a copy and the frame runs `action`; plain: the picture
   // runs it. Returns the action run, or null when there is no picture.
   engine::Action* runAction(engine::Action* action) override;
+  // Stops what runAction started (on the picture, the frame and the tile) and the container's own.
+  void stopAllActions() override;
   // Plain with a picture: the picture takes the anchor too and moves to its size times it.
   void setAnchorPoint(const engine::Vec2& anchor) override;
   // Nine-slice: frame and tile; plain: the picture.

@@ -157,6 +157,18 @@ TEST_F(SpriteContainerTest, ActionsMoveThePicturesInsideTheContainer) {
   EXPECT_EQ(tiled->getNineSliceSprite()->getPosition(), Vec2(20, 30));
   EXPECT_EQ(tiled->getTileSprite()->getPosition(), Vec2(20, 30)) << "the tile runs a copy";
   EXPECT_EQ(tiled->getPosition(), Vec2());
+
+  // Stopping the container stops what it started on its pictures.
+  plain->runAction(FadeTo::create(1.0f, 0));
+  tiled->runAction(FadeTo::create(1.0f, 0));
+  seconds(0.5f);
+  plain->stopAllActions();
+  tiled->stopAllActions();
+  const uint8_t plainAt = plain->getPlainSprite()->getOpacity(), tiledAt = tiled->getNineSliceSprite()->getOpacity();
+  seconds(0.6f);
+  EXPECT_EQ(plain->getPlainSprite()->getOpacity(), plainAt);
+  EXPECT_EQ(tiled->getNineSliceSprite()->getOpacity(), tiledAt);
+  EXPECT_EQ(tiled->getTileSprite()->numberOfRunningActions(), 0u);
 }
 
 TEST_F(SpriteContainerTest, MissingPicturesGiveEmptyPicturesOfSizeZero) {
