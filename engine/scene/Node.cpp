@@ -328,6 +328,8 @@ void Node::describe(JsonWriter& out, float windowHeight) const {
       .value(double(box.size.width))
       .value(double(box.size.height))
       .endArray();
+  out.key("scale").beginArray().value(double(scaleX_)).value(double(scaleY_)).endArray();
+  out.key("rotation").value(double(rotation_));
   if (!layoutSceneName().empty() || !layoutElementName().empty()) {
     out.key("scene").value(layoutSceneName());
     out.key("element").value(layoutElementName());

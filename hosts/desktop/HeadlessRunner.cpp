@@ -8,6 +8,11 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "source/exercise/PreschoolField.h"
+#include "source/exercise/PreschoolKey.h"
+#include "source/exercise/PreschoolKeyboard.h"
+#include "source/shell/Application.h"
+#include "source/shell/CollegeMenu.h"
 
 namespace host {
 
@@ -49,7 +54,81 @@ Node* search(Node* node, const std::string& scene, const std::string& element) {
     if (Node* found = search(child, scene, element)) return found;
   return nullptr;
 }
+
+Node* searchField(Node* node, int tag) {
+  if (!node || !node->isVisible()) return nullptr;
+  if (node->getTag() == tag && dynamic_cast<PreschoolField*>(node)) return node;
+  for (Node* child : node->getChildren())
+    if (Node* found = searchField(child, tag)) return found;
+  return nullptr;
+}
+
+// The UTF-8 characters of `text`, each as its bytes (a stray byte stands alone).
+std::vector<std::string> characters(const std::string& text) {
+  std::vector<std::string> out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    std::size_t n = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 1;
+    std::size_t k = 1;
+    while (k < n && i + k < text.size() && (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80) ++k;
+    out.push_back(text.substr(i, k));
+    i += k;
+  }
+  return out;
+}
 }  // namespace
+
+Node* HeadlessRunner::findField(int tag) {
+  Director& d = Director::instance();
+  if (Node* n = searchField(d.getRunningScene(), tag)) return n;
+  return searchField(d.getNotificationNode(), tag);
+}
+
+bool HeadlessRunner::fieldCentre(int tag, float& x, float& y, std::string& error) {
+  Node* field = findField(tag);
+  if (!field) {
+    error = "no visible answer field with tag " + std::to_string(tag);
+    return false;
+  }
+  Node* picture = field->getChildByTag(PreschoolField::kBackgroundTag);
+  if (!picture) {
+    error = "the field with tag " + std::to_string(tag) + " has no picture (child tag 1)";
+    return false;
+  }
+  const engine::Rect box = picture->worldBoundingBox();
+  x = box.midX();
+  y = Director::instance().getWinSize().height - box.midY();
+  return true;
+}
+
+bool HeadlessRunner::typeText(const std::string& text, std::string& error) {
+  CollegeMenu* menu = Application::getMenu();
+  PreschoolKeyboard* keyboard = menu ? menu->getKeyboard() : nullptr;
+  if (!keyboard) {
+    error = "type: no on-screen keyboard (the home screen makes it)";
+    return false;
+  }
+  const float h = Director::instance().getWinSize().height;
+  for (const std::string& c : characters(text)) {
+    if (!keyboard->isKeyboardVisible()) {
+      error = "type: the keyboard is not shown, at '" + c + "'";
+      return false;
+    }
+    PreschoolKey* key = nullptr;
+    for (int tag = PreschoolKeyboard::kFirstKeyTag; tag <= PreschoolKeyboard::kLastKeyTag && !key; ++tag) {
+      PreschoolKey* k = keyboard->activeKey(tag);
+      if (k && k->getName() == c) key = k;
+    }
+    if (!key || !key->getParent()) {
+      error = "type: no key '" + c + "' on the keyboard";
+      return false;
+    }
+    const engine::Vec2 at = key->getParent()->convertToWorldSpace(key->getPosition());
+    touch(int(TouchPhase::Began), at.x, h - at.y);
+    touch(int(TouchPhase::Ended), at.x, h - at.y);
+  }
+  return true;
+}
 
 Node* HeadlessRunner::findLaidOutNode(const std::string& scene, const std::string& element) {
   Director& d = Director::instance();
@@ -160,6 +239,28 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
       d.drawScene();  // what it opened takes over, no time passes
       return true;
     }
+    case K::TapField: {
+      float x, y;
+      if (!fieldCentre(c.tag, x, y, error)) return false;
+      touch(int(TouchPhase::Began), x, y);
+      touch(int(TouchPhase::Ended), x, y);
+      return true;
+    }
+    case K::DragField: {
+      float x0, y0, x1, y1;
+      if (!fieldCentre(c.tag, x0, y0, error) || !fieldCentre(c.target, x1, y1, error)) return false;
+      x1 += c.dx;
+      y1 += c.dy;
+      touch(int(TouchPhase::Began), x0, y0);
+      for (int i = 1; i <= kDragSteps; ++i) {
+        const float f = float(i) / float(kDragSteps);
+        touch(int(TouchPhase::Moved), x0 + (x1 - x0) * f, y0 + (y1 - y0) * f);
+      }
+      touch(int(TouchPhase::Ended), x1, y1);
+      return true;
+    }
+    case K::Type:
+      return typeText(c.text, error);
   }
   return true;
 }

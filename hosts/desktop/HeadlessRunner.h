@@ -1,5 +1,6 @@
 #pragma once
-// Runs headless commands against the director: taps, frames, the wall clock, dumps.
+// Runs headless commands against the director: taps, frames, the wall clock, dumps, and the
+// answer fields and on-screen keyboard of a question or of the field test scene.
 
 #include <functional>
 #include <iosfwd>
@@ -44,11 +45,19 @@ class HeadlessRunner {
   // The first visible node bound to (scene, element), searched depth-first in child order
   // through the running scene, then the notification node; null when none.
   static engine::Node* findLaidOutNode(const std::string& scene, const std::string& element);
+  // The first visible answer field with `tag`, searched the same way; null when none.
+  static engine::Node* findField(int tag);
+  // The window point (top-left origin) at the centre of the field's picture (its child tag 1);
+  // false with the reason when there is no such field or picture.
+  static bool fieldCentre(int tag, float& x, float& y, std::string& error);
+  // The number of moves drag-field makes between press and release.
+  static constexpr int kDragSteps = 8;
 
   static constexpr double kFrame = 1.0 / 60;
 
  private:
   void touch(int phase, float x, float y);
+  bool typeText(const std::string& text, std::string& error);
 
   engine::ManualClock& clock_;
   Hooks hooks_;

@@ -30,8 +30,18 @@ bool integer(const std::string& s, int& out) {
 
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error) {
   out = OpenTarget();
+  if (!words.empty() && words[0] == "fields") {
+    if (words.size() != 2) {
+      error = "open fields wants FILE, one word";
+      return false;
+    }
+    out.what = words[0];
+    out.file = words[1];
+    return true;
+  }
   if (words.empty() || words[0] != "chapter") {
-    error = "open wants 'chapter N [P]'" + (words.empty() ? std::string() : ", got '" + words[0] + "'");
+    error = words.empty() ? std::string("open wants 'chapter N [P]' or 'fields FILE'")
+                          : "open wants 'chapter N [P]', got '" + words[0] + "' (or 'fields FILE')";
     return false;
   }
   out.what = words[0];
@@ -129,6 +139,32 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
     if (!want(1, "NAME")) return false;
     out.kind = K::Command;
     out.name = words[1];
+    return true;
+  }
+  if (cmd == "tap-field" || cmd == "drag-field") {
+    const bool drag = cmd == "drag-field";
+    if (drag ? args != 2 && args != 4 : args != 1) {
+      error = cmd + (drag ? " wants TAG TARGET [DX DY]" : " wants TAG");
+      return false;
+    }
+    double dx = 0, dy = 0;
+    if (!integer(words[1], out.tag) || (drag && !integer(words[2], out.target))) {
+      error = cmd + " wants whole numbers for the tags, got '" + words[1] + (drag ? " " + words[2] : "") + "'";
+      return false;
+    }
+    if (args == 4 && (!number(words[3], dx) || !number(words[4], dy))) {
+      error = cmd + " wants two numbers for DX DY, got '" + words[3] + " " + words[4] + "'";
+      return false;
+    }
+    out.kind = drag ? K::DragField : K::TapField;
+    out.dx = float(dx);
+    out.dy = float(dy);
+    return true;
+  }
+  if (cmd == "type") {
+    if (!want(1, "TEXT, one word")) return false;
+    out.kind = K::Type;
+    out.text = words[1];
     return true;
   }
   if (cmd == "screenshot") {

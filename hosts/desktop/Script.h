@@ -8,11 +8,13 @@ namespace host {
 
 // What `open` (and `lumaret --open`) shows: a chapter at a question, both counted from 1 as
 // typed ("open chapter 2 3"); the question is 1 when not given. Any integer passes, also past
-// the chapter's end: the course decides what that shows.
+// the chapter's end: the course decides what that shows. Or the field test scene of a file
+// ("open fields sample.json"; one word, a path of the file system).
 struct OpenTarget {
-  std::string what;  // "chapter"
+  std::string what;  // "chapter" or "fields"
   int chapter = 1;
   int question = 1;
+  std::string file;  // fields
 };
 // Reads the words after "open"; false with the reason for anything else.
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error);
@@ -25,8 +27,11 @@ struct ScriptCommand {
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
-    Open,     // open chapter N [P]
+    Open,     // open chapter N [P], open fields FILE
     Command,  // command NAME: a press command run as a bound button runs it
+    TapField,   // tap-field TAG: the centre of the field's picture (its child tag 1)
+    DragField,  // drag-field TAG TARGET [DX DY]: from the field's picture to TARGET's
+    Type,       // type TEXT: each character's key of the on-screen keyboard
   };
   Kind kind = Kind::Nothing;
   float x = 0, y = 0;          // window pixels, top-left origin
@@ -36,6 +41,9 @@ struct ScriptCommand {
   std::string payload;         // Notify: the rest of the line, as written
   OpenTarget open;             // Open
   std::string name;            // Command
+  int tag = 0, target = 0;     // TapField, DragField
+  float dx = 0, dy = 0;        // DragField: window pixels added to TARGET's centre
+  std::string text;            // Type
 };
 
 // The longest `advance`: one day of frames. `now` moves the wall clock by any amount.

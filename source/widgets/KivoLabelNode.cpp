@@ -74,6 +74,9 @@ void KivoLabelNode::reportMalformedStyle() const {
 void KivoLabelNode::describe(JsonWriter& out, float windowHeight) const {
   KivoNode::describe(out, windowHeight);
   out.key("text").value(getString());
+  // The colour the text shows in: the text label's.
+  const Color3B c = textLabel_ ? textLabel_->getColor() : Color3B::black();
+  out.key("color").beginArray().value(int(c.r)).value(int(c.g)).value(int(c.b)).endArray();
 }
 
 // --- style --------------------------------------------------------------------------------------

@@ -71,6 +71,26 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
       {"command GoHome", true, K::Command, ""},
       {"command", false, K::Nothing, "command wants NAME"},
       {"command Go Home", false, K::Nothing, "command wants NAME"},
+      {"open fields /tmp/sample.json", true, K::Open, ""},
+      {"open fields", false, K::Nothing, "open fields wants FILE"},
+      {"open fields a.json b.json", false, K::Nothing, "open fields wants FILE"},
+      {"open", false, K::Nothing, "or 'fields FILE'"},
+      {"tap-field 200", true, K::TapField, ""},
+      {"tap-field -1", true, K::TapField, ""},
+      {"tap-field", false, K::Nothing, "tap-field wants TAG"},
+      {"tap-field 200 201", false, K::Nothing, "tap-field wants TAG"},
+      {"tap-field x", false, K::Nothing, "whole numbers for the tags, got 'x'"},
+      {"tap-field 2.5", false, K::Nothing, "whole numbers"},
+      {"drag-field 201 200", true, K::DragField, ""},
+      {"drag-field 201 200 -5 7.5", true, K::DragField, ""},
+      {"drag-field 201", false, K::Nothing, "drag-field wants TAG TARGET [DX DY]"},
+      {"drag-field 201 200 5", false, K::Nothing, "drag-field wants TAG TARGET [DX DY]"},
+      {"drag-field 201 x", false, K::Nothing, "whole numbers for the tags, got '201 x'"},
+      {"drag-field 201 200 a 1", false, K::Nothing, "two numbers for DX DY, got 'a 1'"},
+      {"drag-field 201 200 1 inf", false, K::Nothing, "two numbers for DX DY"},
+      {"type 0123", true, K::Type, ""},
+      {"type", false, K::Nothing, "type wants TEXT, one word"},
+      {"type 1 2", false, K::Nothing, "type wants TEXT, one word"},
   };
   for (const LineCase& c : cases) {
     ScriptCommand cmd;
@@ -92,6 +112,21 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
   EXPECT_EQ(cmd.open.question, 1) << "the first question unless told";
   ASSERT_TRUE(host::parseScriptLine("command ToogleSound", cmd, error));
   EXPECT_EQ(cmd.name, "ToogleSound");
+  ASSERT_TRUE(host::parseScriptLine("open fields /tmp/my-fields.json", cmd, error));
+  EXPECT_EQ(cmd.open.what, "fields");
+  EXPECT_EQ(cmd.open.file, "/tmp/my-fields.json");
+  ASSERT_TRUE(host::parseScriptLine("drag-field 203 200 -12 4.5", cmd, error));
+  EXPECT_EQ(cmd.tag, 203);
+  EXPECT_EQ(cmd.target, 200);
+  EXPECT_EQ(cmd.dx, -12);
+  EXPECT_EQ(cmd.dy, 4.5);
+  ASSERT_TRUE(host::parseScriptLine("drag-field 203 200", cmd, error));
+  EXPECT_EQ(cmd.dx, 0) << "the target's centre unless told";
+  EXPECT_EQ(cmd.dy, 0);
+  ASSERT_TRUE(host::parseScriptLine("tap-field 207", cmd, error));
+  EXPECT_EQ(cmd.tag, 207);
+  ASSERT_TRUE(host::parseScriptLine("type 4é2", cmd, error));
+  EXPECT_EQ(cmd.text, "4é2");
 
   // The payload is the rest of the line: its inner spaces stay, its ends are trimmed.
   ASSERT_TRUE(host::parseScriptLine("  notify \t{\"element\" :  \"a b\", \"n\": [1, 2]}  \r", cmd, error));
@@ -132,6 +167,17 @@ TEST(HostOptions, DevicePresetsSizesAndBadArguments) {
   EXPECT_NE(error.find("--notification needs a value"), std::string::npos) << error;
   EXPECT_NE(host::hostUsage().find("--notification JSON"), std::string::npos);
   EXPECT_NE(host::hostUsage().find("notify JSON"), std::string::npos);
+
+  o = {};
+  ASSERT_TRUE(host::parseHostOptions({"--open", "fields /tmp/f.json"}, o, error)) << error;
+  EXPECT_TRUE(o.hasOpen);
+  EXPECT_EQ(o.open.what, "fields");
+  EXPECT_EQ(o.open.file, "/tmp/f.json");
+  EXPECT_FALSE(host::parseHostOptions({"--open", "fields"}, o, error));
+  EXPECT_NE(error.find("--open: open fields wants FILE"), std::string::npos) << error;
+  for (const char* part : {"--open \"fields FILE\"", "open fields FILE", "tap-field TAG",
+                           "drag-field TAG TARGET [DX DY]", "type TEXT"})
+    EXPECT_NE(host::hostUsage().find(part), std::string::npos) << part;
 }
 
 using HostProgram = hosttest::ProgramTest<::testing::Test>;

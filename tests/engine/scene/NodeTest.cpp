@@ -213,7 +213,7 @@ TEST_F(NodeTest, DescribeTreeWritesBoxesInTopLeftWindowPixels) {
   l->describeTree(w, 320);
   EXPECT_EQ(w.str(),
             "{\"class\":\"LayerColor\",\"tag\":42,\"z\":3,\"visible\":true,\"opacity\":200,"
-            "\"box\":[10,250,100,50],\"color\":[9,8,7],\"children\":[]}");
+            "\"box\":[10,250,100,50],\"scale\":[1,1],\"rotation\":0,\"color\":[9,8,7],\"children\":[]}");
 }
 
 }  // namespace
