@@ -12,6 +12,7 @@
 #include "engine/text/FontCache.h"
 #include "engine/text/Label.h"
 #include "source/course/CourseDatabase.h"
+#include "source/exercise/FieldTestScene.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/layout/KivoNode.h"
 #include "source/shell/Application.h"
@@ -86,7 +87,7 @@ class Collector {
     // Pictures not drawn yet are decoded now, so that a broken one is told before the walk.
     TextureCache::instance().decodePending();
     std::set<std::string> claimedPictures, claimedFonts;
-    Session::forEachNode([&](Node* n) {
+    const auto visit = [&](Node* n) {
       // A node of no scene is placed by code (the keyboard's keys).
       if (auto* node = dynamic_cast<KivoNode*>(n); node && !node->layoutSceneName().empty()) {
         ++nodes_;
@@ -102,7 +103,10 @@ class Collector {
       if (auto it = strings_.find(label->getString()); it != strings_.end()) {
         lines_.insert(it->second + ": " + owner + ": strings key \"" + it->first + "\"");
       }
-    });
+    };
+    Session::forEachNode(visit);
+    // What a covered screen loaded is its own nodes' (a field sample is opened over the home screen).
+    Session::forEachCoveredNode(visit);
     const std::string unbound = "<" + screen_ + "> / -";
     for (const auto& [file, reason] : pictures_)
       if (!claimedPictures.count(file)) lines_.insert(file + ": " + unbound + ": picture file (" + reason + ")");
@@ -161,6 +165,23 @@ class Collector {
   std::map<std::string, std::string> pictures_, fonts_, strings_;  // name -> reason / strings file
   bool noStringsFile_ = false;
 };
+
+// The entries of a field file that the field test scene could not build (it skips them).
+void checkFieldEntries(const Screen& screen, const std::string& contentRoot, Collector& collector) {
+  const FieldTestScene* scene = Session::runningFieldTestScene();
+  if (screen.kind != Screen::Kind::Fields || !scene) return;
+  const std::string file = relativeTo(contentRoot, FileUtils::instance().fullPathForFilename(screen.file));
+  const FieldTestFile& read = scene->getFile();
+  // A puzzle's entries are its pieces, tagged after its six places.
+  const int first = FieldTestScene::kFirstFieldTag + (read.puzzle ? FieldTestScene::kPuzzlePieces : 0);
+  for (std::size_t i = 0; i < read.definitions.size(); ++i) {
+    if (scene->fieldWithTag(first + int(i))) continue;
+    std::string definition = read.definitions[i];
+    if (definition.size() > 60) definition = definition.substr(0, 57) + "...";
+    collector.add(file + ": " + FieldTestScene::kSceneName + " / entry " + std::to_string(i) +
+                  ": field cannot be built from " + definition);
+  }
+}
 
 // The locales among the usual ones whose language has a strings file in the content (the
 // search order of the last launch).
@@ -245,9 +266,12 @@ CheckResult runContentCheck(const CheckOptions& options) {
       for (const Screen& screen : screens) {
         session.launch(preset, locale);
         collector.launched();
-        collector.beginScreen(screen.name);
+        // A field file's states load the same pictures: their gaps are told once, by the file.
+        collector.beginScreen(screen.kind == Screen::Kind::Fields ? screen.file.substr(0, screen.file.rfind('.'))
+                                                                  : screen.name);
         std::string error;
         if (!session.show(screen, error)) collector.screenFailed(error);
+        checkFieldEntries(screen, session.contentRoot(), collector);
         collector.endScreen();
       }
     }

@@ -7,8 +7,11 @@
 // <file> is the scene file read (relative to the content root), the strings file, or the
 // picture or font that did not load. <scene> / <element> is the node that needed it, or
 // "<screen> / -" where no laid-out node claims a picture, font or text. The screens include the
-// course's question and results stand-ins. Lines are sorted and given once however many presets
-// and screens meet them.
+// course's question and results stand-ins, and the field samples in the field test scene (idle,
+// selected and judged; their unclaimed gaps named "<fields-sample> / -" once for the three),
+// where an entry the scene could not build is "<file>: fieldtest / entry N: field cannot be
+// built from <definition>". Lines are sorted and given once however many presets and screens
+// meet them.
 //
 // Both course databases ("db-tablet.plist", "db-phone.plist" as the search paths find them) are
 // checked too (CourseCheck.h), their files looked up at the search order of every checked preset

@@ -21,6 +21,8 @@
 #include "engine/text/FontCache.h"
 #include "source/course/CourseDatabase.h"
 #include "source/course/CourseScenes.h"
+#include "source/exercise/FieldTestScene.h"
+#include "source/exercise/PreschoolField.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/Localization.h"
@@ -92,20 +94,52 @@ void walk(Node* node, const std::function<void(Node*)>& visit) {
 
 }  // namespace
 
+const std::vector<std::string>& fieldSampleFiles() {
+  static const std::vector<std::string> files = {"fields-sample.json", "fields-puzzle.json"};
+  return files;
+}
+
 const std::vector<Screen>& bootableScreens() {
-  static const std::vector<Screen> screens = {
-      {"splash", Screen::Kind::Splash, kInvalidTag},
-      {"home", Screen::Kind::Home, kInvalidTag},
-      {"home-history", Screen::Kind::Home, Home::kFirstMenuTag},
-      {"home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1},
-      {"home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2},
-      {"question", Screen::Kind::Question, kInvalidTag},
-      {"results", Screen::Kind::Results, kInvalidTag},
-  };
+  static const std::vector<Screen> screens = [] {
+    const auto plain = [](const char* name, Screen::Kind kind, int tapTag = kInvalidTag) {
+      Screen s;
+      s.name = name;
+      s.kind = kind;
+      s.tapTag = tapTag;
+      return s;
+    };
+    std::vector<Screen> s = {
+        plain("splash", Screen::Kind::Splash),
+        plain("home", Screen::Kind::Home),
+        plain("home-history", Screen::Kind::Home, Home::kFirstMenuTag),
+        plain("home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1),
+        plain("home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2),
+        plain("question", Screen::Kind::Question),
+        plain("results", Screen::Kind::Results),
+    };
+    const std::pair<const char*, Screen::FieldState> states[] = {
+        {"", Screen::FieldState::Idle}, {"-selected", Screen::FieldState::Selected}, {"-judged", Screen::FieldState::Judged}};
+    for (const std::string& file : fieldSampleFiles()) {
+      for (const auto& [suffix, state] : states) {
+        Screen f;
+        f.name = file.substr(0, file.rfind('.')) + suffix;
+        f.kind = Screen::Kind::Fields;
+        f.file = file;
+        f.fieldState = state;
+        s.push_back(f);
+      }
+    }
+    return s;
+  }();
   return screens;
 }
 
-Screen sceneFileScreen(const std::string& sceneName) { return Screen{sceneName, Screen::Kind::SceneFile, kInvalidTag}; }
+Screen sceneFileScreen(const std::string& sceneName) {
+  Screen s;
+  s.name = sceneName;
+  s.kind = Screen::Kind::SceneFile;
+  return s;
+}
 
 bool readsTabletCourse(const host::DevicePreset& preset) {
   Application::classifyDevice(Size(float(preset.width), float(preset.height)), preset.dpi);
@@ -250,6 +284,8 @@ bool Session::show(const Screen& screen, std::string& error) {
     case Screen::Kind::Question:
     case Screen::Kind::Results:
       return showCourse(screen, error);
+    case Screen::Kind::Fields:
+      return showFields(screen, error);
   }
   return false;
 }
@@ -338,10 +374,57 @@ bool Session::showCourse(const Screen& screen, std::string& error) {
   return true;
 }
 
+bool Session::showFields(const Screen& screen, std::string& error) {
+  const std::string path = FileUtils::instance().fullPathForFilename(screen.file);
+  if (path.empty()) {
+    error = "the content has no " + screen.file;
+    return false;
+  }
+  // As the host opens it: over the home screen, which makes the menu overlay with the keyboard.
+  Director& director = Director::instance();
+  director.runWithScene(Home::scene());
+  director.drawScene();
+  advance(1.0);
+  std::string reason;
+  Scene* scene = FieldTestScene::sceneWithFile(path, reason);
+  if (!scene) {
+    error = screen.file + ": " + reason;
+    return false;
+  }
+  Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+  advance(kSettleSeconds);
+  FieldTestScene* fields = runningFieldTestScene();
+  if (!fields) {
+    error = "the field test scene did not show";
+    return false;
+  }
+  if (screen.fieldState == Screen::FieldState::Idle) return true;
+  // What a tap selects: boxes, holes and puzzle places take no touches.
+  for (const RefPtr<PreschoolField>& field : fields->getFields())
+    if (!field->isDisabled() && !field->isDrag() && field->isClickable()) field->setCheck(true);
+  advance(kSettleSeconds);
+  if (screen.fieldState == Screen::FieldState::Judged) {
+    fields->judge(true);
+    advance(kSettleSeconds);
+  }
+  return true;
+}
+
+FieldTestScene* Session::runningFieldTestScene() {
+  Scene* scene = Director::instance().getRunningScene();
+  return scene ? dynamic_cast<FieldTestScene*>(scene->getChildByTag(FieldTestScene::kLayerTag)) : nullptr;
+}
+
 void Session::forEachNode(const std::function<void(Node*)>& visit) {
   Director& director = Director::instance();
   walk(director.getRunningScene(), visit);
   walk(director.getNotificationNode(), visit);
+}
+
+void Session::forEachCoveredNode(const std::function<void(Node*)>& visit) {
+  Director& director = Director::instance();
+  Scene* root = director.rootScene();
+  if (root != director.getRunningScene()) walk(root, visit);
 }
 
 Node* Session::laidOutAncestor(Node* node) {

@@ -14,21 +14,35 @@
 #include "engine/scene/Node.h"
 #include "hosts/desktop/HostOptions.h"
 
+class FieldTestScene;
+
 namespace tools {
 
 // One screen shown headless.
 struct Screen {
   // Question and Results: the course's stand-in scenes for chapter 1 (its first question, its
-  // results), from the course database the content ships.
-  enum class Kind { Splash, Home, SceneFile, Question, Results };
+  // results), from the course database the content ships. Fields: the field test scene of a
+  // field file the content ships, pushed over the home screen (whose menu overlay it types on).
+  enum class Kind { Splash, Home, SceneFile, Question, Results, Fields };
+  // Fields: as laid out; with every field a tap would select selected (not disabled, not
+  // draggable, taking touches); and those then judged right, as the "right" button does.
+  enum class FieldState { Idle, Selected, Judged };
   std::string name;  // "splash", "home", "home-history", ...; the scene's name for SceneFile
   Kind kind = Kind::Home;
   // Home: the tag of the node touched once the screen runs (the menu items are 80 to 84).
   int tapTag = engine::kInvalidTag;
+  // Fields: the file, a name the search paths find ("fields-sample.json"), and its state.
+  std::string file;
+  FieldState fieldState = FieldState::Idle;
 };
 
+// The field files of our content, each shown idle, selected and judged.
+const std::vector<std::string>& fieldSampleFiles();
+
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
-// reset question (82) opened, then the course's question and results stand-ins.
+// reset question (82) opened, then the course's question and results stand-ins, then each
+// field sample idle, selected and judged ("fields-sample", "fields-sample-selected",
+// "fields-sample-judged", then the same for "fields-puzzle").
 const std::vector<Screen>& bootableScreens();
 // A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
 // "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
@@ -81,15 +95,21 @@ class Session {
   // Every node of the running scene, then of the notification node, depth-first in child
   // order, hidden ones included.
   static void forEachNode(const std::function<void(engine::Node*)>& visit);
+  // Every node of the scene at the bottom of the director's stack when another runs over it
+  // (the home screen a field sample is opened over), in the same order.
+  static void forEachCoveredNode(const std::function<void(engine::Node*)>& visit);
   // The nearest node from `node` up that is bound to a scene and element, or null.
   static engine::Node* laidOutAncestor(engine::Node* node);
   // Whether `node` and all its ancestors are visible.
   static bool isShown(const engine::Node* node);
+  // The field test layer of the running scene, or null.
+  static FieldTestScene* runningFieldTestScene();
 
  private:
   bool showHome(const Screen& screen, std::string& error);
   bool showSceneFile(const Screen& screen, std::string& error);
   bool showCourse(const Screen& screen, std::string& error);
+  bool showFields(const Screen& screen, std::string& error);
 
   std::string contentRoot_;
   std::string writable_;

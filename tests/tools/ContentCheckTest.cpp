@@ -66,13 +66,13 @@ TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(result.lines, IsEmpty());
   EXPECT_EQ(result.presets, 6);
-  EXPECT_EQ(result.screens, 7);
+  EXPECT_EQ(result.screens, 13);
   EXPECT_GT(result.nodes, 100);  // the screens were really built
   EXPECT_EQ(result.databases, 2);
   EXPECT_GT(result.questions, 20);  // the courses were really read
   std::ostringstream out, err;
   EXPECT_EQ(tools::printCheckResult(result, out, err), 0);
-  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 7 screens", 0), 0u) << out.str();
+  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 13 screens", 0), 0u) << out.str();
   EXPECT_NE(out.str().find("; 2 course databases, "), std::string::npos) << out.str();
 }
 
@@ -192,6 +192,44 @@ INSTANTIATE_TEST_SUITE_P(
               });
             },
             "phone-small", "universal/Scenes2.plist: navigation:back / qback: position for phone"},
+        // The field samples are booted in the field test scene: what their fields load, the
+        // scenes they read, entries that cannot be built and files that do not read.
+        Gap{"FieldPicture", [](const std::string& c) { std::filesystem::remove(c + "universal/circleg.png"); },
+            "phone", "circleg.png: <fields-sample> / -: picture file (not found)"},
+        Gap{"PuzzlePiece",
+            [](const std::string& c) { std::filesystem::remove(c + "universal/content/puzzle-chat-A3.png"); },
+            "tablet-wide", "content/puzzle-chat-A3.png: <fields-puzzle> / -: picture file (not found)"},
+        Gap{"PuzzlePlace",
+            [](const std::string& c) { std::filesystem::remove(c + "universal/content/puzzleset6__0000s_0004_A5.png"); },
+            "phone-hd", "content/puzzleset6__0000s_0004_A5.png: <fields-puzzle> / -: picture file (not found)"},
+        Gap{"FieldLabelStyle",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"question:wordlabeljust"}).removeObjectForKey("Style"); });
+            },
+            "tablet", "universal/Scenes2.plist: question:wordlabeljust / justlabelbig: style"},
+        Gap{"FieldTestButton",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"fieldtest", "Positions"}).removeObjectForKey("again"); });
+            },
+            "phone", "universal/Scenes2.plist: fieldtest / again: position for phone"},
+        Gap{"FieldEntry",
+            [](const std::string& c) {
+              toolstest::write(c + "universal/fields-sample.json", R"([["word", "a"], ["imagesound", "oiseau.png"]])");
+            },
+            "tablet", "universal/fields-sample.json: fieldtest / entry 1: field cannot be built from "
+                      "[\"imagesound\",\"oiseau.png\"]"},
+        Gap{"PuzzleEntry",
+            [](const std::string& c) {
+              toolstest::write(c + "universal/fields-puzzle.json",
+                               R"({"puzzle": [["image", "a.png"], ["image", "b.png"], ["image", "c.png"],)"
+                               R"( ["image", "d.png"], ["image"], ["image", "f.png"]]})");
+            },
+            "tablet", "universal/fields-puzzle.json: fieldtest / entry 4: field cannot be built from [\"image\"]"},
+        Gap{"FieldFileMissing", [](const std::string& c) { std::filesystem::remove(c + "universal/fields-puzzle.json"); },
+            "phone-small", "fields-puzzle: cannot be shown: the content has no fields-puzzle.json"},
+        Gap{"FieldFileUnreadable",
+            [](const std::string& c) { toolstest::write(c + "universal/fields-sample.json", "[[\"word\", \"a\"]"); },
+            "tablet", "fields-sample: cannot be shown: fields-sample.json: not JSON"},
         // The course databases: both are checked whatever the device.
         Gap{"CoursePicture", [](const std::string& c) { std::filesystem::remove(c + "universal/content/pomme.png"); },
             "tablet", "universal/db-tablet.plist: question 1:15 / questions: file content/pomme.png (not found)"},

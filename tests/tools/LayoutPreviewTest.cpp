@@ -62,9 +62,20 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   o.outputDir = dir + "boxes";
   o.boxes = true;
   const std::vector<std::string> boxed = preview(o);
-  const std::vector<std::string> names = {"splash-phone.png",     "home-phone.png",     "home-history-phone.png",
-                                          "home-about-phone.png", "home-reset-phone.png", "question-phone.png",
-                                          "results-phone.png",    "contact-sheet.png"};
+  const std::vector<std::string> names = {"splash-phone.png",
+                                          "home-phone.png",
+                                          "home-history-phone.png",
+                                          "home-about-phone.png",
+                                          "home-reset-phone.png",
+                                          "question-phone.png",
+                                          "results-phone.png",
+                                          "fields-sample-phone.png",
+                                          "fields-sample-selected-phone.png",
+                                          "fields-sample-judged-phone.png",
+                                          "fields-puzzle-phone.png",
+                                          "fields-puzzle-selected-phone.png",
+                                          "fields-puzzle-judged-phone.png",
+                                          "contact-sheet.png"};
   ASSERT_EQ(plain.size(), names.size());
   ASSERT_EQ(boxed.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -82,6 +93,14 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   EXPECT_EQ(question.width, 960);
   EXPECT_NE(question.rgba, std::vector<uint8_t>(question.rgba.size(), question.rgba[0]));
   EXPECT_NE(question.rgba, results.rgba);
+  // The field sample is not the home screen it was opened over, and selecting and judging its
+  // fields shows.
+  const engine::DecodedImage fields = decode(plain[7]), selected = decode(plain[8]), judged = decode(plain[9]);
+  EXPECT_EQ(fields.width, 960);
+  EXPECT_NE(fields.rgba, home.rgba);
+  EXPECT_NE(fields.rgba, selected.rgba);
+  EXPECT_NE(selected.rgba, judged.rgba);
+  EXPECT_NE(decode(plain[10]).rgba, fields.rgba);
 }
 
 TEST_F(LayoutPreviewTest, AnUnknownSceneOrPresetWritesNothing) {
