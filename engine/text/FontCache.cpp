@@ -5,6 +5,7 @@
 
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
+#include "engine/text/TextLayout.h"
 
 namespace engine {
 namespace {
@@ -19,18 +20,78 @@ Font::Font(TTF_Font* font, std::string path, int pixelSize, int outline)
       pixelSize_(pixelSize),
       outline_(outline),
       lineSkip_(TTF_FontLineSkip(font)),
-      height_(TTF_FontHeight(font)) {}
+      height_(TTF_FontHeight(font)) {
+  ascent_ = TTF_FontAscent(font);
+  for (char32_t c = 0x20; c < 0x7F && coversAscii_; ++c) coversAscii_ = provides(c);
+}
 
 Font::~Font() { TTF_CloseFont(font_); }
 
-int Font::textWidth(const std::string& utf8) const {
+bool Font::provides(char32_t codePoint) const { return TTF_GlyphIsProvided32(font_, Uint32(codePoint)) != 0; }
+
+namespace {
+// The code point of the UTF-8 sequence at s[i] of `length` bytes; 0xFFFD when malformed.
+char32_t codePointAt(const std::string& s, std::size_t i, std::size_t length) {
+  const auto b = [&](std::size_t k) { return char32_t(static_cast<unsigned char>(s[i + k])); };
+  if (length == 1) return b(0) < 0x80 ? b(0) : 0xFFFD;
+  if (length == 2) return ((b(0) & 0x1F) << 6) | (b(1) & 0x3F);
+  if (length == 3) return ((b(0) & 0x0F) << 12) | ((b(1) & 0x3F) << 6) | (b(2) & 0x3F);
+  return ((b(0) & 0x07) << 18) | ((b(1) & 0x3F) << 12) | ((b(2) & 0x3F) << 6) | (b(3) & 0x3F);
+}
+}  // namespace
+
+std::vector<Font::Run> Font::runs(const std::string& utf8) const {
+  std::vector<Run> out;
+  // Most lines are plain ASCII in a text font: nothing to look up.
+  bool ascii = true;
+  for (char c : utf8) ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+  if (!fallback_ || (ascii && coversAscii_)) {
+    out.push_back({utf8, this});
+    return out;
+  }
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = utf8SequenceLength(utf8, i);
+    const char32_t cp = codePointAt(utf8, i, n);
+    const bool own = cp < 0x20 || provides(cp) || !fallback_->provides(cp);
+    const Font* f = own ? this : fallback_;
+    if (out.empty() || out.back().font != f) out.push_back({std::string(), f});
+    out.back().text.append(utf8, i, n);
+    i += n;
+  }
+  return out;
+}
+
+int Font::ownWidth(const std::string& utf8) const {
   if (utf8.empty()) return 0;
   int w = 0, h = 0;
   if (TTF_SizeUTF8(font_, utf8.c_str(), &w, &h) != 0) return 0;
   return w;
 }
 
+int Font::textWidth(const std::string& utf8) const {
+  if (utf8.empty()) return 0;
+  const std::vector<Run> pieces = runs(utf8);
+  if (pieces.size() == 1 && pieces[0].font == this) return ownWidth(utf8);
+  int w = 0;
+  for (const Run& r : pieces) w += r.font->ownWidth(r.text);
+  return w;
+}
+
 AlphaMask Font::renderLine(const std::string& utf8) const {
+  if (utf8.empty()) return {};
+  const std::vector<Run> pieces = runs(utf8);
+  if (pieces.size() == 1 && pieces[0].font == this) return ownLine(utf8);
+  // Side by side on this font's baseline, in this font's line height.
+  AlphaMask line(textWidth(utf8), height_ + 2 * outline_);
+  int x = 0;
+  for (const Run& r : pieces) {
+    blitMax(line, r.font->ownLine(r.text), x, ascent_ - r.font->ascent_);
+    x += r.font->ownWidth(r.text);
+  }
+  return line;
+}
+
+AlphaMask Font::ownLine(const std::string& utf8) const {
   if (utf8.empty()) return {};
   SDL_Surface* surface =
       TTF_RenderUTF8_Blended(font_, utf8.c_str(), SDL_Color{255, 255, 255, 255});
@@ -131,6 +192,8 @@ Font* FontCache::open(const std::string& path, int pixelSize, int outline) {
   auto font = std::unique_ptr<Font>(new Font(ttf, path, pixelSize, outline));
   Font* result = font.get();
   fonts_.emplace(std::move(key), std::move(font));
+  const std::string& standIn = fallbackPath();
+  if (!standIn.empty() && standIn != path) result->fallback_ = open(standIn, pixelSize, outline);
   return result;
 }
 

@@ -8,6 +8,9 @@
 // test injects another). When it is missing, the system's "DejaVu Sans" (found with
 // fontconfig) stands in, with one log line per missing name; when that is missing too, the
 // name gives no font (one log line) and labels using it measure as zero. Main thread only.
+//
+// A character the font has no glyph for (a "+" in an icon font, a letter a display font
+// lacks) is measured and drawn with the stand-in at the same size, on the same baseline.
 
 #include <cstdint>
 #include <functional>
@@ -17,6 +20,7 @@
 #include <set>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/text/TextRaster.h"
 
@@ -38,9 +42,15 @@ class Font {
   int lineSkip() const { return lineSkip_; }
   // Height of one rendered line, ascent to descent, without the outline.
   int height() const { return height_; }
+  // From the top of a line to its baseline.
+  int ascent() const { return ascent_; }
 
   // Advance width of one line of UTF-8 (no "\n" in it), outline included; 0 when empty.
   int textWidth(const std::string& utf8) const;
+  // Whether the font itself has a glyph for `codePoint`.
+  bool provides(char32_t codePoint) const;
+  // The stand-in for characters this font lacks (null: none, or this is the stand-in).
+  const Font* fallback() const { return fallback_; }
   // The coverage of one line drawn with this font: height() + 2 * outline() rows, the glyphs'
   // origin `outline()` pixels right and down from the corner. Empty for an empty text.
   AlphaMask renderLine(const std::string& utf8) const;
@@ -48,8 +58,20 @@ class Font {
  private:
   friend class FontCache;
   Font(TTF_Font* font, std::string path, int pixelSize, int outline);
+  // A piece of a line drawn with one font.
+  struct Run {
+    std::string text;
+    const Font* font;
+  };
+  // The line cut where the font that draws it changes; one run when this font has every glyph.
+  std::vector<Run> runs(const std::string& utf8) const;
+  int ownWidth(const std::string& utf8) const;
+  AlphaMask ownLine(const std::string& utf8) const;
 
   TTF_Font* font_;
+  const Font* fallback_ = nullptr;
+  bool coversAscii_ = true;  // every printable ASCII character has a glyph
+  int ascent_ = 0;
   std::string path_;
   int pixelSize_;
   int outline_;

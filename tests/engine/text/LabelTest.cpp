@@ -565,3 +565,40 @@ TEST_F(LabelTest, DescribeAddsTextFontAndSize) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// An icon font lacks letters and "+": those come from the stand-in at the same size, on the
+// same baseline, while the icons stay the icon font's.
+TEST_F(LabelTest, CharactersAFontLacksComeFromTheStandIn) {
+  const std::string awesome = "/usr/share/fonts/truetype/font-awesome/fontawesome-webfont.ttf";
+  if (!std::filesystem::exists(awesome)) GTEST_SKIP() << "fonts-font-awesome is needed";
+  FontCache::instance().setResolver([&](const std::string& name) {
+    return name == "icons.ttf" ? awesome : name == kFont ? dejavu_ : std::string();
+  });
+  Font* icons = FontCache::instance().font("icons.ttf", 40);
+  Font* dejavu = FontCache::instance().font(kFont, 40);
+  ASSERT_TRUE(icons && dejavu);
+  EXPECT_FALSE(icons->provides(U'+'));
+  EXPECT_TRUE(icons->provides(0xF015));  // the house
+  ASSERT_NE(icons->fallback(), nullptr);
+  EXPECT_EQ(dejavu->fallback(), nullptr) << "the stand-in has no stand-in";
+
+  EXPECT_EQ(icons->textWidth("+"), dejavu->textWidth("+"));
+  const std::string house = "\xEF\x80\x95";
+  EXPECT_EQ(icons->textWidth(house + "+"), icons->textWidth(house) + dejavu->textWidth("+"));
+  for (const std::string& text : {std::string("+"), std::string("-"), house + "+"}) {
+    Label* label = Label::create(text, "icons.ttf", 40);
+    ASSERT_NE(label, nullptr);
+    EXPECT_GT(inkOf(label->getTexture()).count, 20) << "drawn: " << text;
+  }
+  // On one baseline: "+" sits where DejaVu puts it.
+  const Ink own = inkOf(Label::create("+", kFont, 40)->getTexture());
+  const Ink borrowed = inkOf(Label::create("+", "icons.ttf", 40)->getTexture());
+  EXPECT_NEAR(borrowed.midY(), own.midY() + float(icons->ascent() - dejavu->ascent()), 1.5);
+  EXPECT_NEAR(borrowed.maxX - borrowed.minX, own.maxX - own.minX, 1.0);
+}
+
+}  // namespace
+}  // namespace engine
