@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/shell/Application.h"
 #include "source/timer/Home.h"
@@ -17,19 +18,20 @@ int lessOne(int v) { return v > INT_MIN ? v - 1 : INT_MIN; }
 }  // namespace
 
 bool openTarget(const OpenTarget& target, std::string& error) {
-  if (target.what == "fields") {
+  if (target.what == "fields" || target.what == "companions") {
     // Pushed over a scene change still under way, the scene would be lost when it ends.
     engine::Director& director = engine::Director::instance();
     engine::Scene* root = director.rootScene();
     if (!root || !root->getChildByTag(Home::kTag) ||
         dynamic_cast<engine::TransitionScene*>(director.getRunningScene()) || !Application::getMenu()) {
-      error = "open fields: the home screen has not shown yet (advance past the splash)";
+      error = "open " + target.what + ": the home screen has not shown yet (advance past the splash)";
       return false;
     }
     std::string reason;
-    engine::Scene* scene = FieldTestScene::sceneWithFile(target.file, reason);
+    engine::Scene* scene = target.what == "fields" ? FieldTestScene::sceneWithFile(target.file, reason)
+                                                   : CompanionsTestScene::sceneWithFile(target.file, reason);
     if (!scene) {
-      error = "open fields " + target.file + ": " + reason;
+      error = "open " + target.what + " " + target.file + ": " + reason;
       return false;
     }
     Application::pushNavigationScene(scene, Application::NavigationTransition::None);

@@ -30,9 +30,9 @@ bool integer(const std::string& s, int& out) {
 
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error) {
   out = OpenTarget();
-  if (!words.empty() && words[0] == "fields") {
+  if (!words.empty() && (words[0] == "fields" || words[0] == "companions")) {
     if (words.size() != 2) {
-      error = "open fields wants FILE, one word";
+      error = "open " + words[0] + " wants FILE, one word";
       return false;
     }
     out.what = words[0];
@@ -40,8 +40,9 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     return true;
   }
   if (words.empty() || words[0] != "chapter") {
-    error = words.empty() ? std::string("open wants 'chapter N [P]' or 'fields FILE'")
-                          : "open wants 'chapter N [P]', got '" + words[0] + "' (or 'fields FILE')";
+    const std::string others = "'fields FILE' or 'companions FILE'";
+    error = words.empty() ? "open wants 'chapter N [P]' or " + others
+                          : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others + ")";
     return false;
   }
   out.what = words[0];

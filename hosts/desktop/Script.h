@@ -8,13 +8,14 @@ namespace host {
 
 // What `open` (and `lumaret --open`) shows: a chapter at a question, both counted from 1 as
 // typed ("open chapter 2 3"); the question is 1 when not given. Any integer passes, also past
-// the chapter's end: the course decides what that shows. Or the field test scene of a file
-// ("open fields sample.json"; one word, a path of the file system).
+// the chapter's end: the course decides what that shows. Or the field test scene or the
+// companions test scene of a file ("open fields sample.json", "open companions sample.json";
+// one word, a path of the file system).
 struct OpenTarget {
-  std::string what;  // "chapter" or "fields"
+  std::string what;  // "chapter", "fields" or "companions"
   int chapter = 1;
   int question = 1;
-  std::string file;  // fields
+  std::string file;  // fields, companions
 };
 // Reads the words after "open"; false with the reason for anything else.
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error);
@@ -27,7 +28,7 @@ struct ScriptCommand {
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
-    Open,     // open chapter N [P], open fields FILE
+    Open,     // open chapter N [P], open fields FILE, open companions FILE
     Command,  // command NAME: a press command run as a bound button runs it
     TapField,   // tap-field TAG: the centre of the field's picture (its child tag 1)
     DragField,  // drag-field TAG TARGET [DX DY]: from the field's picture to TARGET's

@@ -120,7 +120,8 @@ class Application : public engine::ApplicationBase {
   // Goes home and opens the reset dialog over the bottom scene, which it returns (null when the
   // stack is empty).
   static engine::Scene* resetQuestions();
-  // Closes the explanation panel the menu overlay holds; this overlay holds none.
+  // Closes the explanation panel the menu overlay holds (a question screen puts it there); with
+  // none, one log line.
   static void operationGoCloseExplanation();
   // Each pushes one page (the scene and transition are noted beside each in
   // ApplicationNavigation.cpp); a page not built yet writes one line and changes nothing.

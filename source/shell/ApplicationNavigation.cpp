@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "source/exercise/FoliaExplanation.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
@@ -200,7 +201,7 @@ void Application::operationGoCloseExplanation() {
     log("navigation: no explanation panel to close");
     return;
   }
-  notConnected("FoliaExplanation::close");
+  menu->getExplanationPanel()->close();
 }
 
 // Each will open its scene with pushNavigationScene and the transition noted beside it.

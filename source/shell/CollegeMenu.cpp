@@ -2,8 +2,10 @@
 
 #include "engine/actions/Actions.h"
 #include "engine/scene/Director.h"
+#include "source/exercise/FoliaExplanation.h"
 #include "source/exercise/PreschoolKeyboard.h"
 #include "source/layout/KivoNode.h"
+#include "source/widgets/KivoMenuButton.h"
 
 using namespace engine;
 
@@ -15,6 +17,8 @@ bool CollegeMenu::init() {
   if (keyboard_) addChild(keyboard_, kKeyboardZ);
   return true;
 }
+
+CollegeMenu::~CollegeMenu() = default;
 
 void CollegeMenu::onEnter() {
   // A second enter must not register twice.
@@ -49,4 +53,16 @@ void CollegeMenu::animateDebugBox(Node* node, float delay) {
   Node* box = node ? node->getChildByTag(KivoNode::kDebugBoxTag) : nullptr;
   if (!box) return;
   box->runAction(Sequence::create(DelayTime::create(delay), MoveTo::create(0.8f, Vec2())));
+}
+
+void CollegeMenu::setClueButton(KivoMenuButton* button) { clueButton_ = button; }
+
+void CollegeMenu::setExplanationButton(KivoMenuButton* button) { explanationButton_ = button; }
+
+void CollegeMenu::setExplanationPanel(FoliaExplanation* panel) { explanationPanel_ = panel; }
+
+void CollegeMenu::clearQuestionControls() {
+  clueButton_ = nullptr;
+  explanationButton_ = nullptr;
+  explanationPanel_ = nullptr;
 }

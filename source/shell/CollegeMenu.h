@@ -1,7 +1,11 @@
 #pragma once
 // The menu overlay: one layer the director draws above every scene. It owns the application's
 // one on-screen keyboard and the slots for the clue and explanation controls that questions
-// look for (empty in this application). Touches pass through it to the scene below.
+// look for. Touches pass through it to the scene below.
+//
+// The slots are empty unless a scene fills them (the home screen leaves them empty). They
+// retain what they hold, so they never point to a node that has gone; a scene that fills them
+// empties them in its exit (clearQuestionControls), so nothing it made outlives it there.
 
 #include "engine/base/Ref.h"
 #include "engine/scene/Scene.h"
@@ -17,6 +21,7 @@ class CollegeMenu : public engine::Layer {
 
   static CollegeMenu* create();
   bool init() override;
+  ~CollegeMenu() override;
   const char* className() const override { return "CollegeMenu"; }
 
   void onEnter() override;
@@ -36,10 +41,19 @@ class CollegeMenu : public engine::Layer {
   virtual void animateDebugBox(engine::Node* node, float delay);
 
   PreschoolKeyboard* getKeyboard() const { return keyboard_; }
-  KivoMenuButton* getClueButton() const { return nullptr; }
-  KivoMenuButton* getExplanationButton() const { return nullptr; }
-  FoliaExplanation* getExplanationPanel() const { return nullptr; }
+  // The slots; null when empty. Each setter retains its node (null empties the slot).
+  KivoMenuButton* getClueButton() const { return clueButton_.get(); }
+  KivoMenuButton* getExplanationButton() const { return explanationButton_.get(); }
+  FoliaExplanation* getExplanationPanel() const { return explanationPanel_.get(); }
+  virtual void setClueButton(KivoMenuButton* button);
+  virtual void setExplanationButton(KivoMenuButton* button);
+  virtual void setExplanationPanel(FoliaExplanation* panel);
+  // Empties all three slots.
+  virtual void clearQuestionControls();
 
  private:
   PreschoolKeyboard* keyboard_ = nullptr;  // a child, held by the tree
+  engine::RefPtr<KivoMenuButton> clueButton_;
+  engine::RefPtr<KivoMenuButton> explanationButton_;
+  engine::RefPtr<FoliaExplanation> explanationPanel_;
 };

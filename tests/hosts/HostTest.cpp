@@ -75,6 +75,11 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
       {"open fields", false, K::Nothing, "open fields wants FILE"},
       {"open fields a.json b.json", false, K::Nothing, "open fields wants FILE"},
       {"open", false, K::Nothing, "or 'fields FILE'"},
+      {"open companions /tmp/companions.json", true, K::Open, ""},
+      {"open companions", false, K::Nothing, "open companions wants FILE"},
+      {"open companions a.json b.json", false, K::Nothing, "open companions wants FILE"},
+      {"open", false, K::Nothing, "or 'companions FILE'"},
+      {"open mascot x.json", false, K::Nothing, "got 'mascot' (or 'fields FILE' or 'companions FILE')"},
       {"tap-field 200", true, K::TapField, ""},
       {"tap-field -1", true, K::TapField, ""},
       {"tap-field", false, K::Nothing, "tap-field wants TAG"},
@@ -115,6 +120,9 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
   ASSERT_TRUE(host::parseScriptLine("open fields /tmp/my-fields.json", cmd, error));
   EXPECT_EQ(cmd.open.what, "fields");
   EXPECT_EQ(cmd.open.file, "/tmp/my-fields.json");
+  ASSERT_TRUE(host::parseScriptLine("open companions /tmp/my-companions.json", cmd, error));
+  EXPECT_EQ(cmd.open.what, "companions");
+  EXPECT_EQ(cmd.open.file, "/tmp/my-companions.json");
   ASSERT_TRUE(host::parseScriptLine("drag-field 203 200 -12 4.5", cmd, error));
   EXPECT_EQ(cmd.tag, 203);
   EXPECT_EQ(cmd.target, 200);
@@ -175,7 +183,15 @@ TEST(HostOptions, DevicePresetsSizesAndBadArguments) {
   EXPECT_EQ(o.open.file, "/tmp/f.json");
   EXPECT_FALSE(host::parseHostOptions({"--open", "fields"}, o, error));
   EXPECT_NE(error.find("--open: open fields wants FILE"), std::string::npos) << error;
-  for (const char* part : {"--open \"fields FILE\"", "open fields FILE", "tap-field TAG",
+  o = {};
+  ASSERT_TRUE(host::parseHostOptions({"--open", "companions /tmp/c.json"}, o, error)) << error;
+  EXPECT_TRUE(o.hasOpen);
+  EXPECT_EQ(o.open.what, "companions");
+  EXPECT_EQ(o.open.file, "/tmp/c.json");
+  EXPECT_FALSE(host::parseHostOptions({"--open", "companions a.json b.json"}, o, error));
+  EXPECT_NE(error.find("--open: open companions wants FILE"), std::string::npos) << error;
+  for (const char* part : {"--open \"fields FILE\"", "open fields FILE", "--open \"companions FILE\"",
+                           "open companions FILE", "tap-field TAG",
                            "drag-field TAG TARGET [DX DY]", "type TEXT"})
     EXPECT_NE(host::hostUsage().find(part), std::string::npos) << part;
 }
