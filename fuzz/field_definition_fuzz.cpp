@@ -31,6 +31,7 @@
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
 #include "engine/base/Ref.h"
+#include "FuzzScene.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
 #include "engine/platform/Device.h"
@@ -53,26 +54,12 @@ namespace {
 // Field test files with more entries than this are read but not built: each entry is a field.
 constexpr std::size_t kMaxBuiltEntries = 48;
 
-std::string scratch;  // ends with "/"
+using fuzzscene::check;
+using fuzzscene::scratch;
 
-void removeScratch() {
-  std::error_code ec;
-  std::filesystem::remove_all(scratch, ec);
-}
-
-void check(bool ok) {
-  if (!ok) __builtin_trap();
-}
-
-std::string str(const std::string& key, const std::string& value) {
-  return "<key>" + key + "</key><string>" + value + "</string>";
-}
-std::string dict(const std::string& key, const std::string& body) {
-  return "<key>" + key + "</key><dict>" + body + "</dict>";
-}
-std::string at(const std::string& element, const std::string& position) {
-  return dict(element, str("tablet", position) + str("phone", position));
-}
+using fuzzscene::at;
+using fuzzscene::dict;
+using fuzzscene::str;
 std::string colour(const std::string& key, const char* r, const char* g, const char* b) {
   return "<key>" + key + "</key><array><string>" + r + "</string><string>" + g + "</string><string>" + b +
          "</string></array>";
@@ -85,7 +72,7 @@ std::string labelScene(const std::string& name, const std::string& sizes) {
 }
 
 // Every scene entry the kinds, the puzzle places and the test scene's buttons read.
-std::string sceneFile() {
+std::string sceneEntries() {
   std::string scenes =
       dict("question:field", dict("Positions", at("field", "{50%,50%}"))) +
       dict("question:field:shortfield", dict("Positions", at("field", "{50%,50%}")) + dict("Sizes", str("field", "{60,30}"))) +
@@ -103,7 +90,7 @@ std::string sceneFile() {
   std::string buttons;
   for (const char* b : {"home", "right", "wrong", "disable", "again"}) buttons += at(b, "{50%,95%}");
   scenes += dict(FieldTestScene::kSceneName, dict("Positions", buttons));
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>" + scenes + "</dict></plist>\n";
+  return scenes;
 }
 
 void writePicture(const std::string& name, int w, int h) {
@@ -120,9 +107,7 @@ void writePicture(const std::string& name, int w, int h) {
 }
 
 void writeContent() {
-  const std::string universal = scratch + "content/universal/";
-  if (!FileUtils::createDirectories(universal) || !FileUtils::createDirectories(scratch + "data/")) __builtin_trap();
-  if (!FileUtils::writeFileAtomically(universal + "Scenes2.plist", sceneFile())) __builtin_trap();
+  fuzzscene::writeScenes(sceneEntries());
   struct Picture {
     const char* name;
     int w, h;
@@ -155,56 +140,13 @@ void writeContent() {
     writePicture("content/puzzleset6__0000s_000" + std::to_string(i) + "_A" + std::to_string(i + 1) + ".png", 10, 8);
 }
 
-struct App {
-  ManualClock clock{1700000000};
-  RecordingSoundEngine sound;
-  RefPtr<Scene> scene;
-  RefPtr<Node> question;
-  RefPtr<CollegeMenu> menu;
-};
+using App = fuzzscene::App;
 
 App& app() {
   static App* a = [] {
-    setLogSink([](const std::string&) {});
-    char name[] = "/tmp/lumaret-field-fuzz-XXXXXX";
-    if (!::mkdtemp(name)) __builtin_trap();
-    scratch = std::string(name) + "/";
-    std::atexit(removeScratch);
+    fuzzscene::makeScratch("lumaret-field-fuzz");
     writeContent();
-    auto* made = new App();
-    Clock::setCurrent(&made->clock);
-    SoundEngine::setShared(&made->sound);
-    FileUtils& files = FileUtils::instance();
-    files.setResourceRoot(scratch + "content/");
-    files.setWritablePath(scratch + "data/");
-    UserDefault::reset();
-    UserDefault::instance().setAutoFlush(false);
-    Device::setDPI(160);
-    Director& director = Director::instance();
-    const Size frame(1024, 768);
-    director.setFrameSize(frame);
-    director.markHasView();
-    director.setContentScaleFactor(1);
-    Application::classifyDevice(frame, Device::getDPI());
-    Application::applySearchPaths();
-    KivoDesigner::create(frame, Application::designSize, Application::designPositioningSize);
-    // A picture found outside the content folders came from a name the data chose.
-    const std::string root = scratch + "content/";
-    TextureCache::instance().setResolver([root](const std::string& fileName) {
-      const std::string path = FileUtils::instance().fullPathForFilename(fileName);
-      check(path.empty() || (path.compare(0, root.size(), root) == 0 && path.find("/../") == std::string::npos));
-      return path;
-    });
-    made->scene = Scene::create();
-    made->question = Node::create();
-    made->question->setContentSize(frame);
-    made->scene->addChild(made->question.get());
-    director.runWithScene(made->scene.get());
-    director.mainLoop(0);
-    // The overlay whose keyboard the letter kinds ask about.
-    made->menu = CollegeMenu::create();
-    director.setNotificationNode(made->menu.get());
-    made->menu->onEnter();
+    App* made = fuzzscene::startApp();
     AutoreleasePool::current().drain();
     return made;
   }();

@@ -12,6 +12,7 @@
 #include "engine/text/FontCache.h"
 #include "engine/text/Label.h"
 #include "source/course/CourseDatabase.h"
+#include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/layout/KivoNode.h"
@@ -183,6 +184,29 @@ void checkFieldEntries(const Screen& screen, const std::string& contentRoot, Col
   }
 }
 
+// The sound a companions file names, which the scene plays only when its area is tapped.
+void checkCompanionsSound(const Screen& screen, const std::string& contentRoot, Collector& collector) {
+  const CompanionsTestScene* scene = Session::runningCompanionsTestScene();
+  if (screen.kind != Screen::Kind::Companions || !scene || scene->getFile().sound.empty()) return;
+  const std::string sound = "content/" + scene->getFile().sound;
+  if (!FileUtils::instance().fullPathForFilename(sound).empty()) return;
+  const std::string file = relativeTo(contentRoot, FileUtils::instance().fullPathForFilename(screen.file));
+  collector.add(file + ": companions / sound: file " + sound + " (not found)");
+}
+
+// The name a screen's unclaimed gaps are told under: the states of one test file load the same
+// pictures, so their gaps are told once, by the file.
+std::string gapGroup(const Screen& screen) {
+  switch (screen.kind) {
+    case Screen::Kind::Fields:
+      return screen.file.substr(0, screen.file.rfind('.'));
+    case Screen::Kind::Companions:
+      return "companions";
+    default:
+      return screen.name;
+  }
+}
+
 // The locales among the usual ones whose language has a strings file in the content (the
 // search order of the last launch).
 std::vector<std::string> localesWithStrings() {
@@ -266,12 +290,11 @@ CheckResult runContentCheck(const CheckOptions& options) {
       for (const Screen& screen : screens) {
         session.launch(preset, locale);
         collector.launched();
-        // A field file's states load the same pictures: their gaps are told once, by the file.
-        collector.beginScreen(screen.kind == Screen::Kind::Fields ? screen.file.substr(0, screen.file.rfind('.'))
-                                                                  : screen.name);
+        collector.beginScreen(gapGroup(screen));
         std::string error;
         if (!session.show(screen, error)) collector.screenFailed(error);
         checkFieldEntries(screen, session.contentRoot(), collector);
+        checkCompanionsSound(screen, session.contentRoot(), collector);
         collector.endScreen();
       }
     }

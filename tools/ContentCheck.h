@@ -10,8 +10,12 @@
 // course's question and results stand-ins, and the field samples in the field test scene (idle,
 // selected and judged; their unclaimed gaps named "<fields-sample> / -" once for the three),
 // where an entry the scene could not build is "<file>: fieldtest / entry N: field cannot be
-// built from <definition>". Lines are sorted and given once however many presets and screens
-// meet them.
+// built from <definition>", and the companions sample in the companions test scene (idle,
+// zoomed, with its text and with a picture explanation open, turned to the girl; unclaimed
+// gaps named "<companions> / -"), where a "sound" it names that the content lacks is
+// "<file>: companions / sound: file content/<sound> (not found)". A screen whose state its
+// taps did not reach is "companions: cannot be shown: <what did not happen>". Lines are sorted
+// and given once however many presets and screens meet them.
 //
 // Both course databases ("db-tablet.plist", "db-phone.plist" as the search paths find them) are
 // checked too (CourseCheck.h), their files looked up at the search order of every checked preset

@@ -21,8 +21,14 @@
 #include "engine/text/FontCache.h"
 #include "source/course/CourseDatabase.h"
 #include "source/course/CourseScenes.h"
+#include "hosts/desktop/HeadlessRunner.h"
+#include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
+#include "source/exercise/FoliaExplanation.h"
+#include "source/exercise/FoliaImageBox.h"
+#include "source/exercise/FoliaMascot.h"
 #include "source/exercise/PreschoolField.h"
+#include "source/exercise/PreschoolMascot.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/Localization.h"
@@ -84,6 +90,14 @@ Node* findTag(Node* node, int tag) {
   return nullptr;
 }
 
+// A finger down and up at the centre of `node`'s box.
+void tapCentre(Node* node) {
+  const Rect box = node->worldBoundingBox();
+  Director& director = Director::instance();
+  director.dispatchTouch(TouchPhase::Began, Vec2(box.midX(), box.midY()));
+  director.dispatchTouch(TouchPhase::Ended, Vec2(box.midX(), box.midY()));
+}
+
 void walk(Node* node, const std::function<void(Node*)>& visit) {
   if (!node) return;
   visit(node);
@@ -97,6 +111,11 @@ void walk(Node* node, const std::function<void(Node*)>& visit) {
 const std::vector<std::string>& fieldSampleFiles() {
   static const std::vector<std::string> files = {"fields-sample.json", "fields-puzzle.json"};
   return files;
+}
+
+const std::string& companionsSampleFile() {
+  static const std::string file = "companions-sample.json";
+  return file;
 }
 
 const std::vector<Screen>& bootableScreens() {
@@ -128,6 +147,20 @@ const std::vector<Screen>& bootableScreens() {
         f.fieldState = state;
         s.push_back(f);
       }
+    }
+    const std::pair<const char*, Screen::CompanionsState> companions[] = {
+        {"companions", Screen::CompanionsState::Idle},
+        {"companions-zoomed", Screen::CompanionsState::Zoomed},
+        {"companions-text", Screen::CompanionsState::Text},
+        {"companions-picture", Screen::CompanionsState::Picture},
+        {"companions-girl", Screen::CompanionsState::Girl}};
+    for (const auto& [name, state] : companions) {
+      Screen c;
+      c.name = name;
+      c.kind = Screen::Kind::Companions;
+      c.file = companionsSampleFile();
+      c.companionsState = state;
+      s.push_back(c);
     }
     return s;
   }();
@@ -286,6 +319,8 @@ bool Session::show(const Screen& screen, std::string& error) {
       return showCourse(screen, error);
     case Screen::Kind::Fields:
       return showFields(screen, error);
+    case Screen::Kind::Companions:
+      return showCompanions(screen, error);
   }
   return false;
 }
@@ -304,9 +339,7 @@ bool Session::showHome(const Screen& screen, std::string& error) {
     error = "no node with tag " + std::to_string(screen.tapTag) + " to touch";
     return false;
   }
-  const Rect box = target->worldBoundingBox();
-  director.dispatchTouch(TouchPhase::Began, Vec2(box.midX(), box.midY()));
-  director.dispatchTouch(TouchPhase::Ended, Vec2(box.midX(), box.midY()));
+  tapCentre(target);
   director.drawScene();
   advance(kSettleSeconds);
   return true;
@@ -381,10 +414,7 @@ bool Session::showFields(const Screen& screen, std::string& error) {
     return false;
   }
   // As the host opens it: over the home screen, which makes the menu overlay with the keyboard.
-  Director& director = Director::instance();
-  director.runWithScene(Home::scene());
-  director.drawScene();
-  advance(1.0);
+  runHome();
   std::string reason;
   Scene* scene = FieldTestScene::sceneWithFile(path, reason);
   if (!scene) {
@@ -408,6 +438,85 @@ bool Session::showFields(const Screen& screen, std::string& error) {
     advance(kSettleSeconds);
   }
   return true;
+}
+
+void Session::runHome() {
+  Director& director = Director::instance();
+  director.runWithScene(Home::scene());
+  director.drawScene();
+  advance(1.0);
+}
+
+bool Session::showCompanions(const Screen& screen, std::string& error) {
+  const std::string path = FileUtils::instance().fullPathForFilename(screen.file);
+  if (path.empty()) {
+    error = "the content has no " + screen.file;
+    return false;
+  }
+  // Over the home screen, whose menu overlay gets the scene's panel and buttons.
+  runHome();
+  CompanionsTestFile file;
+  std::string reason;
+  if (!loadCompanionsFile(path, file, reason)) {
+    error = screen.file + ": " + reason;
+    return false;
+  }
+  if (screen.companionsState == Screen::CompanionsState::Picture) file.explanation = kCompanionsPictureExplanation;
+  Scene* scene = CompanionsTestScene::scene(file);
+  if (!scene) {
+    error = screen.file + ": the scene could not be made";
+    return false;
+  }
+  Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+  advance(kSettleSeconds);
+  CompanionsTestScene* layer = runningCompanionsTestScene();
+  if (!layer) {
+    error = "the companions test scene did not show";
+    return false;
+  }
+  const auto tap = [&](const char* scene, const char* element) {
+    Node* node = host::HeadlessRunner::findLaidOutNode(scene, element);
+    if (!node) {
+      error = std::string("no visible ") + scene + " / " + element + " to tap";
+      return false;
+    }
+    tapCentre(node);
+    advance(kSettleSeconds);
+    return true;
+  };
+  FoliaExplanation* panel = layer->getPanel();
+  const auto panelShows = [&](bool picture) {
+    if (panel->isOpen() && panel->getOpenName() == "explanation" && (panel->getPicture() != nullptr) == picture)
+      return true;
+    error = std::string("the explanation button did not open the panel with its ") + (picture ? "picture" : "text");
+    return false;
+  };
+  switch (screen.companionsState) {
+    case Screen::CompanionsState::Idle:
+      return true;
+    case Screen::CompanionsState::Zoomed:
+      if (!tap(CompanionsTestScene::kButtonScene, "zoomin")) return false;
+      if (layer->getImageBox()->isZoomed()) return true;
+      error = "the zoom-in button did not zoom the picture";
+      return false;
+    case Screen::CompanionsState::Text:
+      return tap(CompanionsTestScene::kButtonScene, "explanationicon") && panelShows(false);
+    case Screen::CompanionsState::Picture:
+      return tap(CompanionsTestScene::kButtonScene, "explanationicon") && panelShows(true);
+    case Screen::CompanionsState::Girl: {
+      if (!tap(PreschoolMascot::kHolderScene, PreschoolMascot::kHolderElement)) return false;
+      const PreschoolMascot* mascot = layer->getMascot();
+      if (mascot->getGender() == 1 && mascot->getGirl()->isShown() && !mascot->getBoy()->isShown()) return true;
+      error = "a tap on the companion did not turn it to the girl";
+      return false;
+    }
+  }
+  return false;
+}
+
+CompanionsTestScene* Session::runningCompanionsTestScene() {
+  Scene* scene = Director::instance().getRunningScene();
+  return scene ? dynamic_cast<CompanionsTestScene*>(scene->getChildByTag(CompanionsTestScene::kLayerTag)) : nullptr;
 }
 
 FieldTestScene* Session::runningFieldTestScene() {

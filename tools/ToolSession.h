@@ -14,6 +14,7 @@
 #include "engine/scene/Node.h"
 #include "hosts/desktop/HostOptions.h"
 
+class CompanionsTestScene;
 class FieldTestScene;
 
 namespace tools {
@@ -23,18 +24,33 @@ struct Screen {
   // Question and Results: the course's stand-in scenes for chapter 1 (its first question, its
   // results), from the course database the content ships. Fields: the field test scene of a
   // field file the content ships, pushed over the home screen (whose menu overlay it types on).
-  enum class Kind { Splash, Home, SceneFile, Question, Results, Fields };
+  // Companions: the companions test scene of a companions file the content ships, pushed over
+  // the home screen in the same way (whose menu overlay holds the panel's slot).
+  enum class Kind { Splash, Home, SceneFile, Question, Results, Fields, Companions };
   // Fields: as laid out; with every field a tap would select selected (not disabled, not
   // draggable, taking touches); and those then judged right, as the "right" button does.
   enum class FieldState { Idle, Selected, Judged };
+  // Companions, each reached by a tap as a learner reaches it: as laid out; the picture zoomed
+  // ("zoomin"); the panel open with the file's explanation ("explanationicon"); the same with
+  // kCompanionsPictureExplanation in place of the file's explanation; the companion turned to
+  // the girl (a tap on its figure).
+  enum class CompanionsState { Idle, Zoomed, Text, Picture, Girl };
   std::string name;  // "splash", "home", "home-history", ...; the scene's name for SceneFile
   Kind kind = Kind::Home;
   // Home: the tag of the node touched once the screen runs (the menu items are 80 to 84).
   int tapTag = engine::kInvalidTag;
-  // Fields: the file, a name the search paths find ("fields-sample.json"), and its state.
+  // Fields and Companions: the file, a name the search paths find ("fields-sample.json"), and
+  // its state.
   std::string file;
   FieldState fieldState = FieldState::Idle;
+  CompanionsState companionsState = CompanionsState::Idle;
 };
+
+// The picture explanation of our companions sample, in the form a course gives one.
+constexpr const char* kCompanionsPictureExplanation = R"(["imagetitle", "content/potager-explication.png"])";
+
+// The companions file of our content.
+const std::string& companionsSampleFile();
 
 // The field files of our content, each shown idle, selected and judged.
 const std::vector<std::string>& fieldSampleFiles();
@@ -42,7 +58,9 @@ const std::vector<std::string>& fieldSampleFiles();
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
 // reset question (82) opened, then the course's question and results stand-ins, then each
 // field sample idle, selected and judged ("fields-sample", "fields-sample-selected",
-// "fields-sample-judged", then the same for "fields-puzzle").
+// "fields-sample-judged", then the same for "fields-puzzle"), then the companions sample in
+// each of its states ("companions", "companions-zoomed", "companions-text",
+// "companions-picture", "companions-girl").
 const std::vector<Screen>& bootableScreens();
 // A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
 // "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
@@ -104,12 +122,17 @@ class Session {
   static bool isShown(const engine::Node* node);
   // The field test layer of the running scene, or null.
   static FieldTestScene* runningFieldTestScene();
+  // The companions test layer of the running scene, or null.
+  static CompanionsTestScene* runningCompanionsTestScene();
 
  private:
   bool showHome(const Screen& screen, std::string& error);
   bool showSceneFile(const Screen& screen, std::string& error);
   bool showCourse(const Screen& screen, std::string& error);
   bool showFields(const Screen& screen, std::string& error);
+  bool showCompanions(const Screen& screen, std::string& error);
+  // Runs the home screen a second, as the host does before it opens a test scene over it.
+  void runHome();
 
   std::string contentRoot_;
   std::string writable_;

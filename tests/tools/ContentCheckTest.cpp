@@ -1,5 +1,6 @@
 // The content check over our own content and over copies of it with one thing taken away or
-// broken: scene file, pictures, fonts, texts, the course stand-ins and the course databases.
+// broken: scene file, pictures, fonts, texts, the course stand-ins, the test scenes' samples and
+// the course databases.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -66,13 +67,13 @@ TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(result.lines, IsEmpty());
   EXPECT_EQ(result.presets, 6);
-  EXPECT_EQ(result.screens, 13);
+  EXPECT_EQ(result.screens, 18);
   EXPECT_GT(result.nodes, 100);  // the screens were really built
   EXPECT_EQ(result.databases, 2);
   EXPECT_GT(result.questions, 20);  // the courses were really read
   std::ostringstream out, err;
   EXPECT_EQ(tools::printCheckResult(result, out, err), 0);
-  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 13 screens", 0), 0u) << out.str();
+  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 18 screens", 0), 0u) << out.str();
   EXPECT_NE(out.str().find("; 2 course databases, "), std::string::npos) << out.str();
 }
 
@@ -230,6 +231,46 @@ INSTANTIATE_TEST_SUITE_P(
         Gap{"FieldFileUnreadable",
             [](const std::string& c) { toolstest::write(c + "universal/fields-sample.json", "[[\"word\", \"a\"]"); },
             "tablet", "fields-sample: cannot be shown: fields-sample.json: not JSON"},
+        // The companions sample is booted in the companions test scene and tapped into each
+        // state: what its nodes load, the scenes they read, the file's sound, a file that does not
+        // read and a state its taps do not reach.
+        Gap{"CompanionsBoxPicture", [](const std::string& c) { std::filesystem::remove(c + "universal/content/potager.png"); },
+            "tablet", "content/potager.png: <companions> / -: picture file (not found)"},
+        Gap{"GirlFigure", [](const std::string& c) { std::filesystem::remove(c + "universal/mascots/MascotHappyGirl.png"); },
+            "phone-small", "mascots/MascotHappyGirl.png: <companions> / -: picture file (not found)"},
+        Gap{"PanelCardOnPhones", [](const std::string& c) { std::filesystem::remove(c + "universal/explanation.png"); },
+            "phone", "explanation.png: explanation:bgphone / explanation.png: picture file (not found)"},
+        Gap{"PictureExplanation",
+            [](const std::string& c) { std::filesystem::remove(c + "universal/content/potager-explication.png"); },
+            "tablet-wide", "content/potager-explication.png: <companions> / -: picture file (not found)"},
+        Gap{"PictureExplanationDoesNotOpen",
+            [](const std::string& c) { std::filesystem::remove(c + "universal/content/potager-explication.png"); },
+            "tablet-wide", "companions: cannot be shown: the explanation button did not open the panel with its picture"},
+        Gap{"ExplanationTextStyle",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"explanationlabel"}).removeObjectForKey("Style"); });
+            },
+            "tablet-hd", "universal/Scenes2.plist: explanationlabel / label: style"},
+        Gap{"ZoomButtonPosition",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) {
+                at(r, {"question:menubutton", "Positions", "zoomin"}).removeObjectForKey("phone");
+              });
+            },
+            "phone-hd", "universal/Scenes2.plist: question:menubutton / zoomin: position for phone"},
+        Gap{"MascotHolderSize",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { r.removeObjectForKey("main:mascot:mascot"); });
+            },
+            "tablet", "universal/Scenes2.plist: main:mascot:mascot / -: scene"},
+        Gap{"CompanionsSound", [](const std::string& c) { std::filesystem::remove(c + "universal/content/potager.mp3"); },
+            "phone", "universal/companions-sample.json: companions / sound: file content/potager.mp3 (not found)"},
+        Gap{"CompanionsFileMissing",
+            [](const std::string& c) { std::filesystem::remove(c + "universal/companions-sample.json"); },
+            "tablet", "companions: cannot be shown: the content has no companions-sample.json"},
+        Gap{"CompanionsFileUnreadable",
+            [](const std::string& c) { toolstest::write(c + "universal/companions-sample.json", R"(["potager.png"])"); },
+            "phone-small", "companions: cannot be shown: companions-sample.json: not a JSON object"},
         // The course databases: both are checked whatever the device.
         Gap{"CoursePicture", [](const std::string& c) { std::filesystem::remove(c + "universal/content/pomme.png"); },
             "tablet", "universal/db-tablet.plist: question 1:15 / questions: file content/pomme.png (not found)"},

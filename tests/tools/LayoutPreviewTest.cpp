@@ -75,6 +75,11 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
                                           "fields-puzzle-phone.png",
                                           "fields-puzzle-selected-phone.png",
                                           "fields-puzzle-judged-phone.png",
+                                          "companions-phone.png",
+                                          "companions-zoomed-phone.png",
+                                          "companions-text-phone.png",
+                                          "companions-picture-phone.png",
+                                          "companions-girl-phone.png",
                                           "contact-sheet.png"};
   ASSERT_EQ(plain.size(), names.size());
   ASSERT_EQ(boxed.size(), names.size());
@@ -101,6 +106,14 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   EXPECT_NE(fields.rgba, selected.rgba);
   EXPECT_NE(selected.rgba, judged.rgba);
   EXPECT_NE(decode(plain[10]).rgba, fields.rgba);
+  // The companions sample is not the home screen either, and each state it is tapped into shows
+  // differently from every other.
+  std::vector<engine::DecodedImage> companions;
+  for (std::size_t i = 13; i < 18; ++i) companions.push_back(decode(plain[i]));
+  EXPECT_NE(companions[0].rgba, home.rgba);
+  for (std::size_t i = 0; i < companions.size(); ++i)
+    for (std::size_t j = i + 1; j < companions.size(); ++j)
+      EXPECT_NE(companions[i].rgba, companions[j].rgba) << names[13 + i] << " and " << names[13 + j];
 }
 
 TEST_F(LayoutPreviewTest, AnUnknownSceneOrPresetWritesNothing) {

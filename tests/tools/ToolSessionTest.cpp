@@ -1,14 +1,23 @@
-// The tools' field screens: each field sample in the field test scene over the home screen, idle,
-// with what a tap selects selected, and judged as the "right" button judges.
+// The tools' test-scene screens over the home screen: each field sample in the field test scene,
+// idle, with what a tap selects selected, and judged as the "right" button judges; the
+// companions sample in the companions test scene in each state its taps reach.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "engine/io/UserDefault.h"
 #include "hosts/desktop/HostOptions.h"
+#include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
+#include "source/exercise/FoliaExplanation.h"
+#include "source/exercise/FoliaImageBox.h"
+#include "source/exercise/FoliaMascot.h"
 #include "source/exercise/PreschoolField.h"
+#include "source/exercise/PreschoolMascot.h"
+#include "source/shell/CollegeMenu.h"
+#include "source/widgets/KivoLabelNode.h"
 #include "source/shell/Application.h"
 #include "tools/ToolSession.h"
 
@@ -67,6 +76,66 @@ TEST(ToolSessionFields, EachStateShowsWhatTapsAndTheRightButtonWould) {
     }
   }
   EXPECT_EQ(fieldScreens, 2 * 6);
+}
+
+// What each companions screen shows, one row a state.
+struct CompanionsExpectation {
+  tools::Screen::CompanionsState state;
+  bool zoomed;
+  const char* panel;  // the name it is open under; "" closed
+  bool picture;       // the panel shows a picture (else its text, when open)
+  int gender;
+};
+
+TEST(ToolSessionCompanions, EachStateShowsWhatItsTapReachesAndNoneLeaksIntoTheNext) {
+  using State = tools::Screen::CompanionsState;
+  const CompanionsExpectation rows[] = {
+      {State::Idle, false, "", false, 0},           {State::Zoomed, true, "", false, 0},
+      {State::Text, false, "explanation", false, 0}, {State::Picture, false, "explanation", true, 0},
+      {State::Girl, false, "", false, 1},
+  };
+  tools::Session session(LUMARET_CONTENT_DIR, false);
+  ASSERT_TRUE(session.ok()) << session.error();
+  int companionsScreens = 0;
+  // Every preset: the panel and the zoom must reach their state at every size, and each
+  // preset's idle screen comes after the previous preset's girl.
+  for (const host::DevicePreset& preset : host::devicePresets()) {
+    for (const tools::Screen& screen : tools::bootableScreens()) {
+      if (screen.kind != tools::Screen::Kind::Companions) continue;
+      ++companionsScreens;
+      const std::string where = screen.name + " at " + preset.name;
+      const CompanionsExpectation* row = nullptr;
+      for (const auto& r : rows)
+        if (r.state == screen.companionsState) row = &r;
+      ASSERT_NE(row, nullptr) << where;
+      session.launch(preset, "en");
+      std::string error;
+      ASSERT_TRUE(session.show(screen, error)) << where << ": " << error;
+      CompanionsTestScene* scene = tools::Session::runningCompanionsTestScene();
+      ASSERT_NE(scene, nullptr) << where;
+      EXPECT_EQ(scene->getImageBox()->isZoomed(), row->zoomed) << where;
+      FoliaExplanation* panel = scene->getPanel();
+      EXPECT_EQ(panel->isOpen(), *row->panel != '\0') << where;
+      EXPECT_EQ(panel->getOpenName(), row->panel) << where;
+      EXPECT_EQ(panel->getPicture() != nullptr, row->picture) << where;
+      if (panel->isOpen() && !row->picture) {
+        EXPECT_TRUE(panel->getTextLabel()->isVisible()) << where;
+        EXPECT_EQ(panel->getTextLabel()->getString(), scene->getFile().explanation) << where;
+        EXPECT_FALSE(scene->getFile().explanation.empty()) << where;
+      }
+      const PreschoolMascot* mascot = scene->getMascot();
+      EXPECT_EQ(mascot->getGender(), row->gender) << where;
+      EXPECT_EQ(mascot->getGirl()->isShown(), row->gender == 1) << where;
+      EXPECT_EQ(mascot->getBoy()->isShown(), row->gender == 0) << where;
+      // The girl is the stored choice, as a learner's tap leaves it.
+      EXPECT_EQ(engine::UserDefault::instance().getIntegerForKey(PreschoolMascot::kGenderKey, 0), row->gender)
+          << where;
+      // The overlay holds the scene's panel, as a question's.
+      ASSERT_NE(Application::getMenu(), nullptr) << where;
+      EXPECT_EQ(Application::getMenu()->getExplanationPanel(), panel) << where;
+    }
+  }
+  EXPECT_EQ(companionsScreens, 5 * int(host::devicePresets().size()));
 }
 
 }  // namespace
