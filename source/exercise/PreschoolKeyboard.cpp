@@ -5,8 +5,11 @@
 #include <string>
 
 #include "engine/actions/Actions.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/text/Label.h"
 #include "source/exercise/PreschoolKey.h"
+#include "source/shell/Application.h"
 
 using namespace engine;
 
@@ -19,6 +22,24 @@ constexpr float kFrameEdgeAfterType = 2;
 
 // Integer part, truncated toward zero, of a geometry value.
 double whole(double v) { return double(static_cast<long long>(v)); }
+
+// The letter set, top row first: the accented letters where a French keyboard has its digits,
+// then AZERTY, with the apostrophe and the hyphen that French words hold.
+constexpr int kLetterColumns = 10;
+const char* const kLetterRows[][kLetterColumns] = {
+    {"é", "è", "ê", "ë", "à", "â", "î", "ï", "ô", "û"},
+    {"a", "z", "e", "r", "t", "y", "u", "i", "o", "p"},
+    {"q", "s", "d", "f", "g", "h", "j", "k", "l", "m"},
+    {"w", "x", "c", "v", "b", "n", "ç", "ù", "'", "-"},
+};
+constexpr int kLetterRowCount = int(sizeof kLetterRows / sizeof kLetterRows[0]);
+constexpr double kLetterSideMargin = 0.03;   // of W, at each side
+constexpr double kLetterEndMargin = 0.04;    // of the set's height, at the top and the bottom
+constexpr double kLetterKeyWidth = 0.92;     // of a column
+constexpr double kLetterKeyHeight = 0.88;    // of a row
+constexpr float kDesignFaceSize = 120;       // the digits' face, times scaleRatio
+constexpr float kLetterFaceShare = 0.7f;     // of the key's height at most
+static_assert(kLetterRowCount * kLetterColumns <= PreschoolKeyboard::kLastKeyTag - PreschoolKeyboard::kFirstKeyTag + 1);
 }  // namespace
 
 PreschoolKeyboard* PreschoolKeyboard::create(bool numeric, int length) {
@@ -58,6 +79,7 @@ bool PreschoolKeyboard::init(bool numeric, int length) {
   letterKeys_->setVisible(!numeric_);
   numericKeys_->setVisible(numeric_);
 
+  buildLetterKeys();
   buildNumericKeys();
   setPosition(Vec2(0, -h));
   return true;
@@ -90,6 +112,33 @@ void PreschoolKeyboard::buildNumericKeys() {
       y = whole(y - pitchY);
     }
     x = whole(x + pitchX);
+  }
+}
+
+void PreschoolKeyboard::buildLetterKeys() {
+  const double w = frameWidth_, height = letterHeight_;
+  const double sideMargin = w * kLetterSideMargin, endMargin = height * kLetterEndMargin;
+  const double pitchX = (w - 2 * sideMargin) / kLetterColumns;
+  const double pitchY = (height - 2 * endMargin) / kLetterRowCount;
+  const int keyWidth = int(whole(pitchX * kLetterKeyWidth));
+  const int keyHeight = int(whole(pitchY * kLetterKeyHeight));
+  const float faceSize = std::min(kDesignFaceSize * Application::scaleRatio, float(keyHeight) * kLetterFaceShare);
+  // Loaded once for the 40 keys: a missing picture is one log line, not one per key.
+  engine::TextureCache& cache = engine::TextureCache::instance();
+  Texture* cap = cache.addImage(kLetterCap);
+  Texture* pressedCap = cap ? cache.addImage(kLetterCapPressed) : nullptr;
+
+  int tag = kFirstKeyTag;
+  for (int row = 0; row < kLetterRowCount; ++row) {
+    const double y = whole(height - endMargin - pitchY * (row + 0.5));
+    for (int column = 0; column < kLetterColumns; ++column, ++tag) {
+      PreschoolKey* key = PreschoolKey::create(kLetterRows[row][column], keyWidth, keyHeight);
+      if (!key) continue;
+      key->setCapPictures(cap, pressedCap);
+      if (Label* face = key->getFace()) face->setFontSize(faceSize);
+      key->setPosition(Vec2(float(whole(sideMargin + pitchX * (column + 0.5))), float(y)));
+      letterKeys_->addChild(key, 0, tag);
+    }
   }
 }
 
@@ -177,6 +226,13 @@ bool PreschoolKeyboard::allSlotsFilled() const {
   for (const std::string& slot : typed_)
     if (slot.empty()) return false;
   return true;
+}
+
+void PreschoolKeyboard::visit(Renderer& renderer, const AffineTransform& parentWorld) {
+  const float frameTop = frame_ ? frame_->getPosition().y + frame_->getContentSize().height : 0;
+  const Rect local(0, 0, getContentSize().width, std::max(getContentSize().height, frameTop));
+  if (nodeToParentTransform().then(parentWorld).applyToRect(local).maxY() <= 0) return;
+  Layer::visit(renderer, parentWorld);
 }
 
 void PreschoolKeyboard::onEnter() {

@@ -4,9 +4,18 @@
 //
 // W x H is the frame size read at creation. The layer is W x H/2; behind its white panel a
 // black frame 4 pixels taller shows as an edge along the top. Two key sets: numeric (keys
-// "0" to "9", tags 100 to 109, two rows of five) and letters (no keys of its own; letter keys
-// may be added to getLetterKeys() with tags from 100 up). Hidden it waits below the screen;
-// showKeyboard slides it to (0, 0) in 0.2 s, hideKeyboard to (0, -H/2) in 0.5 s.
+// "0" to "9", tags 100 to 109, two rows of five) and letters (the French keys below). Hidden it
+// waits below the screen; showKeyboard slides it to (0, 0) in 0.2 s, hideKeyboard to (0, -H/2)
+// in 0.5 s.
+//
+// The letter set: 40 keys, each named by the UTF-8 character it types, in four rows of ten,
+// tags 100 to 139 from the top row, left to right: "é è ê ë à â î ï ô û" (where a French
+// keyboard has its row of digits), "a z e r t y u i o p", "q s d f g h j k l m" and
+// "w x c v b n ç ù ' -". The rows share the letter set's height H/2 less a margin of 4 % at the
+// top and the bottom, the columns the width W less 3 % at each side; a key takes 92 % of its
+// column and 88 % of its row (whole pixels) and shows "keycap.png" ("keycap-on.png" while
+// pressed) with its character at 120 x scaleRatio, or 70 % of the key's height when that is
+// less.
 //
 // Reports, in order: show gives keyboardInitiates then keyboardTyped(typed, cursor - 1); a key
 // press gives keyboardTyped(typed, slot); filling the last slot gives keyboardFinishes (when
@@ -33,6 +42,8 @@ class PreschoolKeyboard : public engine::Layer {
   static constexpr int kLastKeyTag = 159;
   static constexpr float kShowSeconds = 0.2f;
   static constexpr float kHideSeconds = 0.5f;
+  static constexpr const char* kLetterCap = "keycap.png";
+  static constexpr const char* kLetterCapPressed = "keycap-on.png";
 
   // A hidden keyboard below the screen with the given key set and `length` empty slots.
   static PreschoolKeyboard* create(bool numeric, int length);
@@ -67,6 +78,9 @@ class PreschoolKeyboard : public engine::Layer {
   // keyboardTyped(typed, cursor - 1); nothing when every slot is empty.
   virtual void clearLastTyped();
 
+  // Draws nothing while wholly below the window (hidden), so that its keys cost no frame time
+  // there.
+  void visit(engine::Renderer& renderer, const engine::AffineTransform& parentWorld) override;
   // Joins the touch dispatcher (priority 0, swallowing) after the node's enter.
   void onEnter() override;
   void onExit() override;
@@ -97,6 +111,7 @@ class PreschoolKeyboard : public engine::Layer {
   // The delegate to report to: none without slots or once the delegate is gone.
   PreschoolKeyboardDelegate* reportTarget() const;
   void buildNumericKeys();
+  void buildLetterKeys();
   // Releases every key of the active set; returns the first that contains `p` (when given),
   // or null.
   PreschoolKey* releaseKeys(const engine::Vec2* p);

@@ -119,8 +119,18 @@ class KeyboardTest : public testsupport::AppTest {
     ADD_FAILURE() << "no key " << name;
     return {};
   }
+  // Taps the key of each UTF-8 character of `names` in turn.
   void tapKeys(const std::string& names) {
-    for (char c : names) tap(keyCentre(std::string(1, c)));
+    for (const std::string& c : characters(names)) tap(keyCentre(c));
+  }
+  // `text` cut into its UTF-8 characters: a lead byte and the continuation bytes after it.
+  static std::vector<std::string> characters(const std::string& text) {
+    std::vector<std::string> out;
+    for (unsigned char byte : text) {
+      if ((byte & 0xC0) == 0x80 && !out.empty()) out.back() += char(byte);
+      else out.emplace_back(1, char(byte));
+    }
+    return out;
   }
 
   engine::RefPtr<engine::Scene> scene;

@@ -1124,7 +1124,9 @@ TEST_F(BuiltFields, ALongLabelJudgedWrongShowsTheWrongDiscAndTheRedLayer) {
 TEST_F(BuiltFields, ALetterIgnoresTouchesWhileTheKeyboardShows) {
   PreschoolField* f = addField(R"(["letter","a"])");
   ASSERT_NE(f, nullptr);
-  f->setPosition(Vec2(300, 300));
+  // Between the digits' upper row and the panel's top edge: no key there.
+  f->setPosition(Vec2(300, 240));
+  keyboard()->setType(true);
   keyboard()->showKeyboard(0);
   step(0.3f);  // up, so that the touch lands on its panel (which lets it through)
   tapAt(backgroundCentre(f));

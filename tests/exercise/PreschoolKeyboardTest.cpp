@@ -1,5 +1,6 @@
-// The keyboard's behaviour: typing into slots, its reports and their order, sliding in and
-// out, touches it claims or lets through, and a delegate that goes away.
+// The keyboard's behaviour: typing digits and French letters into slots, its reports and their
+// order, switching key sets, sliding in and out, touches it claims or lets through, and a
+// delegate that goes away.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/render/Renderer.h"
 #include "exercise/KeyboardFixture.h"
 
 using namespace engine;
@@ -194,13 +196,56 @@ TEST_F(KeyboardTest, TouchesItDoesNotClaimReachTheNodesBelow) {
   EXPECT_FALSE(director().touchDispatcher().isRegistered(keyboard.get()));
 }
 
-TEST_F(KeyboardTest, LettersKeyboardShowsOnlyThePanelAndHidesOnATapAbove) {
+TEST_F(KeyboardTest, LetterKeysTypeOneSlotPerCharacterAsTheDigitsDo) {
+  const struct {
+    const char* word;
+    std::vector<std::string> slots;
+  } cases[] = {
+      {"éléphant", {"é", "l", "é", "p", "h", "a", "n", "t"}},
+      {"aujourd'hui", {"a", "u", "j", "o", "u", "r", "d", "'", "h", "u", "i"}},
+      {"grand-mère", {"g", "r", "a", "n", "d", "-", "m", "è", "r", "e"}},
+      {"çàêëîïôûùâ", {"ç", "à", "ê", "ë", "î", "ï", "ô", "û", "ù", "â"}},
+  };
   startScene();
   addKeyboard(false, 1);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.word);
+    keyboard->setLength(int(c.slots.size()));
+    showAndSettle(0);
+    catcher->began = 0;
+    tapKeys(c.word);
+
+    Events reports;
+    std::vector<std::string> filled(c.slots.size());
+    for (std::size_t i = 0; i < c.slots.size(); ++i) {
+      filled[i] = c.slots[i];
+      reports.push_back("typed " + std::to_string(i) + " " + keyboardtest::joined(filled));
+    }
+    reports.push_back("finishes " + keyboardtest::joined(c.slots));
+    reports.push_back("ended");
+    EXPECT_EQ(delegate.events, reports);
+    EXPECT_EQ(keyboard->getTyped(), c.slots);
+    EXPECT_EQ(catcher->began, 0) << "key presses are swallowed";
+    EXPECT_FALSE(keyboard->isKeyboardVisible());
+    advance(1);
+    delegate.events.clear();
+  }
+}
+
+TEST_F(KeyboardTest, LetterPanelLetsTouchesBetweenKeysThroughAndHidesOnATapAbove) {
+  startScene();
+  addKeyboard(false, 2);
   showAndSettle();
   EXPECT_FLOAT_EQ(keyboard->actualHeight(), 384);
-  tap(Vec2(512, 100));
-  EXPECT_EQ(catcher->began, 1) << "a touch on the empty letter set is not claimed";
+  // Between the top row's lower edge and the second row's upper edge, under "e".
+  PreschoolKey* upper = keyboard->activeKey(102);
+  PreschoolKey* lower = keyboard->activeKey(112);
+  ASSERT_TRUE(upper && lower);
+  ASSERT_EQ(lower->getName(), "e");
+  const float between = (upper->boundingBox().minY() + lower->boundingBox().maxY()) / 2;
+  ASSERT_LT(lower->boundingBox().maxY(), upper->boundingBox().minY());
+  tap(Vec2(lower->getPosition().x, between));
+  EXPECT_EQ(catcher->began, 1) << "a touch on the panel off every key is not claimed";
   EXPECT_TRUE(keyboard->isKeyboardVisible());
   EXPECT_TRUE(delegate.events.empty());
 
@@ -208,15 +253,68 @@ TEST_F(KeyboardTest, LettersKeyboardShowsOnlyThePanelAndHidesOnATapAbove) {
   EXPECT_EQ(catcher->began, 2);
   EXPECT_FALSE(keyboard->isKeyboardVisible());
   EXPECT_EQ(delegate.events, (Events{"ended"}));
+}
 
-  // Letter keys added to the set type like the digits.
-  PreschoolKey* a = PreschoolKey::create("a", 100, 80);
-  ASSERT_NE(a, nullptr);
-  a->setPosition(Vec2(100, 100));
-  keyboard->getLetterKeys()->addChild(a, 0, PreschoolKeyboard::kFirstKeyTag);
+TEST_F(KeyboardTest, SwitchingSetsKeepsEachSetsKeysAndTypesOnlyTheActiveOnes) {
+  startScene();
+  addKeyboard(false, 4);
+  auto keysOf = [](Node* set) {
+    std::vector<Node*> out;
+    for (int tag = PreschoolKeyboard::kFirstKeyTag; Node* key = set->getChildByTag(tag); ++tag) out.push_back(key);
+    return out;
+  };
+  const std::vector<Node*> letters = keysOf(keyboard->getLetterKeys());
+  const std::vector<Node*> digits = keysOf(keyboard->getNumericKeys());
+  ASSERT_EQ(letters.size(), 40u);
+  ASSERT_EQ(digits.size(), 10u);
+
+  for (bool numeric : {true, false, true, false}) {
+    SCOPED_TRACE(numeric ? "digits" : "letters");
+    keyboard->setType(numeric);
+    EXPECT_EQ(keysOf(keyboard->getLetterKeys()), letters);
+    EXPECT_EQ(keysOf(keyboard->getNumericKeys()), digits);
+    EXPECT_EQ(keyboard->activeKey(100)->getName(), numeric ? "0" : "é");
+    EXPECT_EQ(keyboard->activeKey(110) != nullptr, !numeric);
+  }
+
+  // Typing goes to the set shown, and what was typed stays through a switch.
+  keyboard->setType(false);
   showAndSettle();
-  tapKeys("a");
-  EXPECT_EQ(delegate.events, (Events{"typed 0 a", "finishes a", "ended"}));
+  tapKeys("ça");
+  keyboard->setType(true);
+  tapKeys("7");
+  keyboard->setType(false);
+  tapKeys("é");
+  EXPECT_EQ(keyboardtest::joined(keyboard->getTyped()), "ç|a|7|é");
+  EXPECT_EQ(delegate.events.back(), "ended");
+}
+
+// Below the window nothing of it shows, so none of its keys is drawn; on the way up or down
+// it draws.
+TEST_F(KeyboardTest, ItDrawsOnlyWhileSomeOfItIsInTheWindow) {
+  startScene();
+  addKeyboard(false, 2);
+  auto calls = [&] {
+    RecordingRenderer recorder;
+    keyboard->visit(recorder, AffineTransform::identity());
+    return recorder.calls().size();
+  };
+  EXPECT_EQ(calls(), 0u) << "created below the screen";
+  keyboard->showKeyboard(0);
+  advance(0.18f);
+  ASSERT_LT(keyboard->getPosition().y, 0);
+  EXPECT_GT(calls(), 40u) << "sliding up: the panel and the letter keys";
+  advance(0.2f);
+  EXPECT_GT(calls(), 40u);
+  keyboard->hideKeyboard();
+  advance(0.25f);
+  EXPECT_GT(calls(), 0u) << "sliding down, the upper rows still show";
+  advance(0.5f);
+  EXPECT_EQ(calls(), 0u) << "wholly below the window";
+  // Lifted, its black edge reaches higher: it still draws as long as that shows.
+  keyboard->moveUp(20);
+  keyboard->setPosition(Vec2(0, -keyboard->getContentSize().height - 10));
+  EXPECT_GT(calls(), 0u);
 }
 
 TEST_F(KeyboardTest, MoveUpLiftsThePanelFrameAndKeys) {
