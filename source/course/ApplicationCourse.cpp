@@ -11,6 +11,7 @@
 #include "source/course/CourseDatabase.h"
 #include "source/course/CourseKeys.h"
 #include "source/course/CourseScenes.h"
+#include "source/course/KivoResultsCounter.h"
 #include "source/course/NextScene.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
@@ -150,3 +151,7 @@ void Application::loadScene(const std::string&, int chapter, int question) {
 }
 
 void Application::loadScene(const std::string& name, int chapter) { loadScene(name, chapter, 0); }
+
+int Application::courseSection(int n) { return KivoResultsCounter::getSection(n); }
+int64_t Application::startCourseTimer(int n) { return KivoResultsCounter::startTimerFor(n); }
+void Application::stopCourseTimer(int n, int64_t start) { KivoResultsCounter::stopTimerFor(n, start); }

@@ -4,6 +4,7 @@
 // fixed at launch; resetState() puts it back to its values before launch (tests).
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -91,6 +92,12 @@ class Application : public engine::ApplicationBase {
   // Opens chapter index `chapter` at question index `question` (0 when not given).
   static void loadScene(const std::string& name, int chapter, int question);
   static void loadScene(const std::string& name, int chapter);
+  // What a question shows and records of chapter `n` (from 1) without reaching into the
+  // course: its section in the score store, the store's clock, and the time spent since
+  // `start` added to the chapter's times.
+  static int courseSection(int n);
+  static int64_t startCourseTimer(int n);
+  static void stopCourseTimer(int n, int64_t start);
 
   // --- navigation and commands -----------------------------------------------------------------
   // The menu overlay the home screen made the director's notification node, or null.
@@ -130,6 +137,8 @@ class Application : public engine::ApplicationBase {
   static void operationGoToResults();
   static void operationGoToGlossary();
   static void operationGoToInfo();
+  // The sign-up form (KivoForms::scene of kind 2 with value 1, no callbacks).
+  static void operationGoToSignUp();
   static void operationGoToInfoExpressions();
   static void operationGoToInfoVerbes();
   static void operationGoToAgenda();

@@ -210,6 +210,7 @@ void Application::operationGoToParents() { noScene("SpecialSectionParents(parent
 void Application::operationGoToResults() { noScene("Results"); }                          // move in right
 void Application::operationGoToGlossary() { noScene("PreschoolInfoCat(glossary)"); }       // none
 void Application::operationGoToInfo() { noScene("PreschoolInfoCat(info)"); }               // none
+void Application::operationGoToSignUp() { noScene("KivoForms(2, 1)"); }                   // none
 void Application::operationGoToInfoExpressions() { noScene("PreschoolInfoCat(expressions)"); }  // none
 void Application::operationGoToInfoVerbes() { noScene("PreschoolInfoCat(verbes)"); }       // none
 void Application::operationGoToAgenda() { noScene("PreschoolInfoCat(agenda)"); }           // none
