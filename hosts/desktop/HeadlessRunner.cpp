@@ -11,6 +11,7 @@
 #include "source/exercise/PreschoolField.h"
 #include "source/exercise/PreschoolKey.h"
 #include "source/exercise/PreschoolKeyboard.h"
+#include "source/exercise/Question.h"
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
 
@@ -63,6 +64,14 @@ Node* searchField(Node* node, int tag) {
   return nullptr;
 }
 
+Question* searchQuestion(Node* node) {
+  if (!node || !node->isVisible()) return nullptr;
+  if (auto* question = dynamic_cast<Question*>(node)) return question;
+  for (Node* child : node->getChildren())
+    if (Question* found = searchQuestion(child)) return found;
+  return nullptr;
+}
+
 // The UTF-8 characters of `text`, each as its bytes (a stray byte stands alone).
 std::vector<std::string> characters(const std::string& text) {
   std::vector<std::string> out;
@@ -77,6 +86,8 @@ std::vector<std::string> characters(const std::string& text) {
   return out;
 }
 }  // namespace
+
+Question* HeadlessRunner::runningQuestion() { return searchQuestion(Director::instance().getRunningScene()); }
 
 Node* HeadlessRunner::findField(int tag) {
   Director& d = Director::instance();
@@ -114,10 +125,12 @@ bool HeadlessRunner::typeText(const std::string& text, std::string& error) {
       error = "type: the keyboard is not shown, at '" + c + "'";
       return false;
     }
+    // The keys the keyboard itself looks at: from the first tag up to the first one missing.
     PreschoolKey* key = nullptr;
     for (int tag = PreschoolKeyboard::kFirstKeyTag; tag <= PreschoolKeyboard::kLastKeyTag && !key; ++tag) {
       PreschoolKey* k = keyboard->activeKey(tag);
-      if (k && k->getName() == c) key = k;
+      if (!k) break;
+      if (k->getName() == c) key = k;
     }
     if (!key || !key->getParent()) {
       error = "type: no key '" + c + "' on the keyboard";
@@ -261,6 +274,15 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
     }
     case K::Type:
       return typeText(c.text, error);
+    case K::ShowAnswer: {
+      Question* question = runningQuestion();
+      if (!question) {
+        error = "show-answer: no question is shown (open one, and advance past its scene change)";
+        return false;
+      }
+      question->showCorrectAnswers();
+      return true;
+    }
   }
   return true;
 }

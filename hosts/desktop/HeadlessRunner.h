@@ -1,6 +1,7 @@
 #pragma once
 // Runs headless commands against the director: taps, frames, the wall clock, dumps, and the
-// answer fields and on-screen keyboard of a question or of the field test scene.
+// answer fields and on-screen keyboard of a question or of the field test scene, and the right
+// answer of a question.
 
 #include <functional>
 #include <iosfwd>
@@ -9,6 +10,7 @@
 #include "engine/base/Clock.h"
 #include "hosts/desktop/Script.h"
 
+class Question;
 namespace engine {
 class Node;
 }
@@ -45,6 +47,8 @@ class HeadlessRunner {
   // The first visible node bound to (scene, element), searched depth-first in child order
   // through the running scene, then the notification node; null when none.
   static engine::Node* findLaidOutNode(const std::string& scene, const std::string& element);
+  // The first visible question of the running scene, searched the same way; null when none.
+  static Question* runningQuestion();
   // The first visible answer field with `tag`, searched the same way; null when none.
   static engine::Node* findField(int tag);
   // The window point (top-left origin) at the centre of the field's picture (its child tag 1);

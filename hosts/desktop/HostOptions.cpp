@@ -59,6 +59,8 @@ std::string hostUsage() {
       "                    start as if a notification with this payload opened the app\n"
       "  --open \"chapter N [P]\"\n"
       "                    once the home scene shows, open chapter N at question P (from 1)\n"
+      "  --open \"question N:Q\"\n"
+      "                    once the home scene shows, question Q (from 0) of chapter N (from 1)\n"
       "  --open \"fields FILE\"\n"
       "                    once the home scene shows, the field test scene of FILE (a JSON array\n"
       "                    of field definitions, or {\"puzzle\": [six definitions]})\n"
@@ -70,13 +72,15 @@ std::string hostUsage() {
       "  --help            this text\n"
       "headless commands: tap X Y | tap SCENE ELEMENT | down X Y | move X Y | up X Y |\n"
       "  advance SECONDS | now EPOCH | screenshot FILE.png | dump | background | foreground |\n"
-      "  notify JSON | open chapter N [P] | open fields FILE | open companions FILE |\n"
-      "  command NAME | tap-field TAG | drag-field TAG TARGET [DX DY] | type TEXT | quit\n"
+      "  notify JSON | open chapter N [P] | open question N:Q | open fields FILE |\n"
+      "  open companions FILE | command NAME | tap-field TAG | drag-field TAG TARGET [DX DY] |\n"
+      "  type TEXT | show-answer | quit\n"
       "  (X Y in window pixels from the top-left corner; # starts a comment; notify hands the rest\n"
       "  of its line to the running application as a notification payload; advance at most 86400;\n"
       "  tap-field and drag-field press the centre of an answer field's picture, drag-field moves\n"
       "  in steps and lets go at TARGET's centre moved by DX DY pixels; type taps each\n"
-      "  character's key of the on-screen keyboard)\n";
+      "  character's key of the on-screen keyboard; show-answer has the running question show its\n"
+      "  right answer)\n";
   return u;
 }
 

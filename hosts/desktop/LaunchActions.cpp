@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "source/course/CourseDatabase.h"
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/shell/Application.h"
@@ -15,18 +16,45 @@
 namespace host {
 namespace {
 int lessOne(int v) { return v > INT_MIN ? v - 1 : INT_MIN; }
+
+// Pushed over a scene change still under way, a scene would be lost when it ends; and the
+// scenes opened here use the menu overlay the home screen makes.
+bool homeShown(const OpenTarget& target, std::string& error) {
+  engine::Director& director = engine::Director::instance();
+  engine::Scene* root = director.rootScene();
+  if (!root || !root->getChildByTag(Home::kTag) ||
+      dynamic_cast<engine::TransitionScene*>(director.getRunningScene()) || !Application::getMenu()) {
+    error = "open " + target.what + ": the home screen has not shown yet (advance past the splash)";
+    return false;
+  }
+  return true;
+}
+
+// Question `index` of chapter `number` as the course flow shows it; false when the course
+// holds no such question.
+bool openQuestion(int number, int index, std::string& error) {
+  const engine::PlistArray* list = CourseDatabase::chapterQuestions(Application::db.get(), number);
+  const std::string pair = std::to_string(number) + ":" + std::to_string(index);
+  if (!list || index < 0 || std::size_t(index) >= list->count()) {
+    error = "open question " + pair + ": the course has no such question" +
+            (list ? " (chapter " + std::to_string(number) + " has " + std::to_string(list->count()) + ")"
+                  : " (no chapter " + std::to_string(number) + ")");
+    return false;
+  }
+  if (!list->objectAtIndex<engine::PlistDictionary>(std::size_t(index))) {
+    error = "open question " + pair + ": the entry is not a question dictionary";
+    return false;
+  }
+  Application::loadScene("Questions", lessOne(number), index);
+  return true;
+}
 }  // namespace
 
 bool openTarget(const OpenTarget& target, std::string& error) {
+  if (target.what == "question")
+    return homeShown(target, error) && openQuestion(target.chapter, target.question, error);
   if (target.what == "fields" || target.what == "companions") {
-    // Pushed over a scene change still under way, the scene would be lost when it ends.
-    engine::Director& director = engine::Director::instance();
-    engine::Scene* root = director.rootScene();
-    if (!root || !root->getChildByTag(Home::kTag) ||
-        dynamic_cast<engine::TransitionScene*>(director.getRunningScene()) || !Application::getMenu()) {
-      error = "open " + target.what + ": the home screen has not shown yet (advance past the splash)";
-      return false;
-    }
+    if (!homeShown(target, error)) return false;
     std::string reason;
     engine::Scene* scene = target.what == "fields" ? FieldTestScene::sceneWithFile(target.file, reason)
                                                    : CompanionsTestScene::sceneWithFile(target.file, reason);

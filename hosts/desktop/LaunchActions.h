@@ -1,6 +1,6 @@
 #pragma once
-// What the host does in the application's name: open a chapter, or the field test scene or the
-// companions test scene of a file; run a press command by name.
+// What the host does in the application's name: open a chapter or one question of it, or the
+// field test scene or the companions test scene of a file; run a press command by name.
 // The command line's --open and --command wait for the home scene to show (after the splash's
 // fade) and then run once; the headless `open` and `command` run at once.
 
@@ -11,10 +11,13 @@
 
 namespace host {
 
-// A chapter: Application::loadScene("Questions", N - 1, P - 1), always true. Fields and
+// A chapter: Application::loadScene("Questions", N - 1, P - 1), always true. A question:
+// Application::loadScene("Questions", N - 1, Q), as the course flow opens a chapter there;
+// false, naming the pair, when the course has no question dictionary at it. Fields and
 // companions: pushes the test scene of the file; false with the reason when the file does not
-// read or the home scene is not yet at the bottom of the stack with no scene change under way
-// (the home screen makes the menu overlay whose keyboard and slots the scenes use).
+// read. Question, fields and companions: false as well while the home scene is not yet at the
+// bottom of the stack with no scene change under way (the home screen makes the menu overlay
+// whose keyboard and slots the scenes use).
 bool openTarget(const OpenTarget& target, std::string& error);
 // Application::runCommand(name) for a known command; false with the reason otherwise.
 bool runNamedCommand(const std::string& name, std::string& error);

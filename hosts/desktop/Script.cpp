@@ -39,10 +39,24 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     out.file = words[1];
     return true;
   }
+  if (!words.empty() && words[0] == "question") {
+    // N:Q as one word: the chapter number from 1, the index in it from 0.
+    const std::size_t colon = words.size() == 2 ? words[1].find(':') : std::string::npos;
+    if (colon == std::string::npos || !integer(words[1].substr(0, colon), out.chapter) ||
+        !integer(words[1].substr(colon + 1), out.question)) {
+      std::string given;
+      for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
+      error = "open question wants N:Q (the chapter from 1, the question from 0), got '" + given + "'";
+      return false;
+    }
+    out.what = words[0];
+    return true;
+  }
   if (words.empty() || words[0] != "chapter") {
     const std::string others = "'fields FILE' or 'companions FILE'";
-    error = words.empty() ? "open wants 'chapter N [P]' or " + others
-                          : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others + ")";
+    error = words.empty() ? "open wants 'chapter N [P]' or " + others + " or 'question N:Q'"
+                          : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others +
+                                "); 'question N:Q' opens one question";
     return false;
   }
   out.what = words[0];
@@ -179,6 +193,7 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
     K kind;
   };
   static const Plain plain[] = {{"dump", K::Dump},
+                                {"show-answer", K::ShowAnswer},
                                 {"background", K::Background},
                                 {"foreground", K::Foreground},
                                 {"quit", K::Quit}};

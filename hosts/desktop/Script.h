@@ -8,13 +8,15 @@ namespace host {
 
 // What `open` (and `lumaret --open`) shows: a chapter at a question, both counted from 1 as
 // typed ("open chapter 2 3"); the question is 1 when not given. Any integer passes, also past
-// the chapter's end: the course decides what that shows. Or the field test scene or the
+// the chapter's end: the course decides what that shows. Or one question of the course, the
+// chapter counted from 1 and the question index from 0, as the course check names it
+// ("open question 1:4"); only a pair the course holds opens. Or the field test scene or the
 // companions test scene of a file ("open fields sample.json", "open companions sample.json";
 // one word, a path of the file system).
 struct OpenTarget {
-  std::string what;  // "chapter", "fields" or "companions"
+  std::string what;  // "chapter", "question", "fields" or "companions"
   int chapter = 1;
-  int question = 1;
+  int question = 1;  // chapter: from 1; question: the index, from 0
   std::string file;  // fields, companions
 };
 // Reads the words after "open"; false with the reason for anything else.
@@ -28,11 +30,12 @@ struct ScriptCommand {
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
-    Open,     // open chapter N [P], open fields FILE, open companions FILE
+    Open,     // open chapter N [P], open question N:Q, open fields FILE, open companions FILE
     Command,  // command NAME: a press command run as a bound button runs it
     TapField,   // tap-field TAG: the centre of the field's picture (its child tag 1)
     DragField,  // drag-field TAG TARGET [DX DY]: from the field's picture to TARGET's
     Type,       // type TEXT: each character's key of the on-screen keyboard
+    ShowAnswer, // show-answer: the running question shows its right answer
   };
   Kind kind = Kind::Nothing;
   float x = 0, y = 0;          // window pixels, top-left origin

@@ -1,11 +1,16 @@
 #include "source/course/CourseScenes.h"
 
+#include <climits>
 #include <cstdio>
 #include <string>
 
 #include "engine/scene/Director.h"
+#include "source/exercise/PreschoolKeyboard.h"
+#include "source/exercise/PreschoolSound.h"
+#include "source/exercise/Question.h"
+#include "source/exercise/QuestionData.h"
 #include "source/shell/Application.h"
-#include "source/widgets/KivoButton.h"
+#include "source/shell/CollegeMenu.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/widgets/KivoMenuButton.h"
 
@@ -26,6 +31,28 @@ Scene* wrap(Layer* layer) {
   Scene* scene = Scene::create();
   if (scene && layer) scene->addChild(layer, 0, CourseScenes::kLayerTag);
   return scene;
+}
+
+// The question keeps what it is given; a copy leaves the course's own dictionary untouched.
+PlistDictionary* copyOf(const PlistDictionary& source) {
+  PlistDictionary* copy = PlistDictionary::create();
+  if (!copy) return nullptr;
+  for (const auto& entry : source) copy->setObject(entry.value.get(), entry.key);
+  return copy;
+}
+
+// The typing kinds type on the overlay's keyboard, set up for the answer.
+void connectKeyboard(Question& question) {
+  const QuestionKind kind = question.getKind();
+  if (kind != QuestionKind::TypeOnKeyboard && kind != QuestionKind::FillEmptyPlaces) return;
+  CollegeMenu* menu = Application::getMenu();
+  PreschoolKeyboard* keyboard = menu ? menu->getKeyboard() : nullptr;
+  if (!keyboard) return;
+  const QuestionData& data = question.getData();
+  keyboard->setType(answerTypesDigits(data.answerWord));
+  keyboard->setLength(data.answerLength);
+  keyboard->setDelegate(&question);
+  question.setKeyboard(keyboard);
 }
 
 }  // namespace
@@ -53,31 +80,27 @@ CourseStandIn* CourseStandIn::create(PlistDictionary* question, int chapter, int
 
 bool CourseStandIn::init(PlistDictionary* question, int chapter, int index, int count) {
   if (!Layer::init()) return false;
+  chapter_ = chapter;
+  questionIndex_ = index;
+  questionCount_ = count;
   setContentSize(Director::instance().getWinSize());
-  // A light page behind the texts, as the player's background will be.
-  if (LayerColor* page = LayerColor::create(Color4B(246, 242, 234, 255))) addChild(page, -1);
-  char text[160];
+  // A light page behind everything, as the player's background picture will be.
+  if (LayerColor* page = LayerColor::create(Color4B(246, 242, 234, 255))) addChild(page, -1, Question::kBackgroundTag);
   if (question) {
-    std::snprintf(text, sizeof text, "%d/%d", index + 1, count);
-    if (KivoLabelNode* mark = KivoLabelNode::create(this, "question:numbermark", "label", text,
-                                                     TextHAlignment::Center)) {
-      addChild(mark, 1);
+    sound_ = PreschoolSound::create();
+    if (sound_) sound_->setVisible(false);
+    PlistDictionary* copy = copyOf(*question);
+    Question* shown = copy ? Question::create(this, this, copy, sound_.get()) : nullptr;
+    if (shown) {
+      shown->setMascot(nullptr);
+      const int tag = index < INT_MAX - CourseScenes::kQuestionTagBase ? index + CourseScenes::kQuestionTagBase : INT_MAX;
+      addChild(shown, 0, tag);
+      connectKeyboard(*shown);
     }
-    const PlistString* type = question->objectForKey<PlistString>("type");
-    std::snprintf(text, sizeof text, "chapter %d, question %d of %d: ", chapter + 1, index + 1, count);
-    std::string line = text + (type ? type->value() : std::string("?"));
-    if (KivoLabelNode* label = KivoLabelNode::create(this, "course:standin", "label", line, TextHAlignment::Center))
-      addChild(label, 1);
-    if (KivoButton* back = KivoButton::create(this, "navigation:back", "qback")) {
-      back->setDelegate(this);
-      addChild(back, 2);
-    }
-    if (KivoMenuButton* next = KivoMenuButton::create(this, "navigation:next", "nextBIG")) {
-      next->setDelegate(this);
-      addChild(next, 2);
-    }
+    if (sound_) addChild(sound_.get(), 1);
   } else {
-    std::snprintf(text, sizeof text, "chapter %d: results", chapter + 1);
+    char text[80];
+    std::snprintf(text, sizeof text, "chapter %d: results", chapter < INT_MAX ? chapter + 1 : INT_MAX);
     if (KivoLabelNode* label = KivoLabelNode::create(this, "course:standin", "label", text, TextHAlignment::Center))
       addChild(label, 1);
   }
@@ -85,11 +108,23 @@ bool CourseStandIn::init(PlistDictionary* question, int chapter, int index, int 
   return true;
 }
 
-void CourseStandIn::touchFinished(const std::string& name, Touch* touch, Event*) {
+Question* CourseStandIn::getQuestion() const {
+  for (Node* child : getChildren())
+    if (auto* question = dynamic_cast<Question*>(child)) return question;
+  return nullptr;
+}
+
+void CourseStandIn::onEnter() {
+  // Before the children's enter: a typing question shows the keyboard on its own enter.
+  if (CollegeMenu* menu = Application::getMenu()) menu->switchView(false);
+  KivoLayer::onEnter();
+}
+
+void CourseStandIn::touchFinished(const std::string& name, Touch*, Event*) {
   if (name == "qback") {
     Application::playClick();
     Application::operationGoBack();
-  } else if (name == "nextBIG") {
-    Application::buttonPressed("navigation:next", "next", touch, this);
+  } else if (name == "next" || name == "nextBIG") {
+    if (Question* question = getQuestion()) question->checkAnswers();
   }
 }

@@ -1,6 +1,7 @@
 // Moving through a chapter: the choice of the next scene as a table, then the application
 // carrying it out on the director's stack with the stand-in scenes, the progress it stores, and
-// chapters that are missing or broken.
+// chapters that are missing or broken; the question stand-in's real question, its arrows and
+// the keyboard it hands the typing kinds.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include "engine/scene/TransitionScene.h"
 #include "source/course/CourseScenes.h"
 #include "source/course/NextScene.h"
+#include "source/exercise/PreschoolKeyboard.h"
+#include "source/exercise/PreschoolSound.h"
+#include "source/exercise/Question.h"
+#include "source/shell/CollegeMenu.h"
 #include "source/shell/Application.h"
 #include "source/shell/KivoDirector.h"
 #include "source/widgets/KivoLabelNode.h"
@@ -72,9 +77,14 @@ class ChapterFlowTest : public CourseTest {
     Scene* top = KivoDirector::currentScene();
     return top ? dynamic_cast<CourseStandIn*>(top->getChildByTag(CourseScenes::kLayerTag)) : nullptr;
   }
+  // What the scene on top shows: which question (of which kind) or the results stand-in's line.
   std::string line() {
     CourseStandIn* layer = shown();
     if (!layer) return "";
+    if (Question* q = layer->getQuestion())
+      return "chapter " + std::to_string(layer->getChapter() + 1) + ", question " +
+             std::to_string(layer->getQuestionIndex() + 1) + " of " + std::to_string(layer->getQuestionCount()) +
+             ": " + q->getType();
     for (Node* child : layer->getChildren())
       if (auto* label = dynamic_cast<KivoLabelNode*>(child); label && label->layoutSceneName() == "course:standin")
         return label->getString();
@@ -140,25 +150,132 @@ TEST_F(ChapterFlowTest, BackFromTheFirstQuestionLeavesTheChapter) {
   EXPECT_EQ(scenes(), 1u);
 }
 
-TEST_F(ChapterFlowTest, TheStandInsButtonsMoveThroughTheChapter) {
-  Application::loadScene("Questions", 0);
+TEST_F(ChapterFlowTest, TheArrowJudgesFirstAndMovesOnOnlyOnceTheWayIsOpen) {
+  PlistArray* mixed = PlistArray::create();
+  for (const char* type : {"ConnectItems", "Review", "PutInBox"}) mixed->addObject(question(type));
+  Application::db->setObject(mixed, "chapter6");
+  Application::loadScene("Questions", 5, 1);
   settle();
-  CourseStandIn* layer = shown();
-  ASSERT_NE(layer, nullptr);
-  layer->touchFinished("nextBIG", nullptr, nullptr);  // presses as ("navigation:next", "next")
+  ASSERT_EQ(line(), "chapter 6, question 2 of 3: Review");
+  // Without a selector file binding "navigation:next::next" the way on leads nowhere.
+  shown()->touchFinished("nextBIG", nullptr, nullptr);
   settle();
-  // Without a selector file binding "navigation:next::next" nothing runs.
-  EXPECT_EQ(line(), "chapter 1, question 1 of 3: ConnectItems");
+  EXPECT_EQ(line(), "chapter 6, question 2 of 3: Review");
+
   RefPtr<PlistDictionary> selectors = PlistDictionary::create();
   selectors->setString("navigation:next::next", "GoNextQuestion");
   KivoDesigner::setDictionaries(KivoDesigner::scene(), selectors.get());
-  shown()->touchFinished("nextBIG", nullptr, nullptr);
+  shown()->touchFinished("next", nullptr, nullptr);
   settle();
-  EXPECT_EQ(line(), "chapter 1, question 2 of 3: PutInBox");
+  EXPECT_EQ(line(), "chapter 6, question 3 of 3: PutInBox") << "a review is open to move on at once";
+
+  // A question to answer is judged by the arrow, and stays.
   shown()->touchFinished("qback", nullptr, nullptr);
   settle();
-  EXPECT_EQ(line(), "chapter 1, question 1 of 3: ConnectItems");
-  EXPECT_EQ(sound.count(RecordingSoundEngine::Op::PlayEffect), 3u) << "two presses and qback click";
+  shown()->touchFinished("qback", nullptr, nullptr);
+  settle();
+  ASSERT_EQ(line(), "chapter 6, question 1 of 3: ConnectItems");
+  Question* q = shown()->getQuestion();
+  ASSERT_FALSE(q->isAnswered());
+  shown()->touchFinished("nextBIG", nullptr, nullptr);
+  settle();
+  EXPECT_EQ(line(), "chapter 6, question 1 of 3: ConnectItems");
+  EXPECT_TRUE(q->isAnswered());
+  EXPECT_FALSE(q->isSuccessful()) << "nothing connected";
+}
+
+TEST_F(ChapterFlowTest, TheQuestionIsTheLayersChildWithTheSharedSoundArea) {
+  Application::loadScene("Questions", 2, 2);
+  settle();
+  CourseStandIn* layer = shown();
+  ASSERT_NE(layer, nullptr);
+  Question* q = layer->getQuestion();
+  ASSERT_NE(q, nullptr);
+  EXPECT_EQ(q->getTag(), 102) << "index + 100";
+  EXPECT_EQ(q->getParent(), layer);
+  EXPECT_EQ(q->getButtonDelegate(), static_cast<KivoButtonDelegate*>(layer));
+  ASSERT_NE(layer->getSound(), nullptr);
+  EXPECT_EQ(q->getSound(), layer->getSound());
+  EXPECT_FALSE(layer->getSound()->isVisible());
+  EXPECT_EQ(q->getMascot(), nullptr);
+  // The question keeps a copy: the course's own dictionary is not the one it holds.
+  EXPECT_NE(q->getDictionary(), Application::questions->objectAtIndex<PlistDictionary>(2));
+  EXPECT_EQ(q->getDictionary()->valueForKey("type"), "ConnectItems");
+  EXPECT_NE(layer->getChildByTag(Question::kBackgroundTag), nullptr) << "the page the question's results lie on";
+}
+
+// The typing kinds get the overlay's keyboard set up for their answer; the keyboard the question
+// shows on its enter stays up after the player's own enter.
+class StandInKeyboardTest : public ChapterFlowTest {
+ protected:
+  void SetUp() override {
+    ChapterFlowTest::SetUp();
+    menu = CollegeMenu::create();
+    Director::instance().setNotificationNode(menu.get());
+  }
+  void TearDown() override {
+    Director::instance().setNotificationNode(nullptr);
+    menu = nullptr;
+    ChapterFlowTest::TearDown();
+  }
+  PreschoolKeyboard* keyboard() { return menu->getKeyboard(); }
+  RefPtr<CollegeMenu> menu;
+};
+
+TEST_F(StandInKeyboardTest, TypingKindsGetTheKeysTheirAnswerNeeds) {
+  const struct {
+    const char* type;
+    const char* answer;
+    bool typing, numeric;
+    unsigned length;
+  } cases[] = {
+      {"TypeOnKeyboard", "[\"chat\",4,[\"c\",\"h\",\"a\",\"t\"]]", true, false, 4},
+      {"TypeOnKeyboard", "[\"12\",2,[\"1\",\"2\"]]", true, true, 2},
+      {"TypeOnKeyboard", "[\"éléphant\",8,[\"é\",\"l\",\"é\",\"p\",\"h\",\"a\",\"n\",\"t\"]]", true, false, 8},
+      {"FillEmptyPlaces", "[\"3,5.\",4]", true, true, 4},
+      {"FillEmptyPlaces", "[\"1 2\",3]", true, false, 3},
+      {"FillEmptyPlaces", "[\"àa\",2]", true, false, 2},
+      {"MarkCorrectAnswers", "[1]", false, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " " + c.answer);
+    // Set apart from the last case: the other set and no slots.
+    keyboard()->setType(!c.numeric);
+    keyboard()->setLength(0);
+    PlistArray* one = PlistArray::create();
+    PlistDictionary* q = question(c.type);
+    q->setString("answer", c.answer);
+    q->setString("questions", "[[\"word\",\"x\"],[\"keysholder\",\"1\"]]");
+    one->addObject(q);
+    Application::db->setObject(one, "chapter9");
+    Application::loadScene("Questions", 8, 0);
+    settle();
+    Question* shownQuestion = shown() ? shown()->getQuestion() : nullptr;
+    ASSERT_NE(shownQuestion, nullptr);
+    EXPECT_EQ(keyboard()->isKeyboardVisible(), c.typing);
+    if (c.typing) {
+      EXPECT_EQ(keyboard()->isNumeric(), c.numeric);
+      EXPECT_EQ(keyboard()->getLength(), c.length);
+      EXPECT_EQ(keyboard()->getDelegate(), static_cast<PreschoolKeyboardDelegate*>(shownQuestion));
+      EXPECT_EQ(shownQuestion->getKeyboard(), keyboard());
+    }
+    Application::operationGoHome();
+    settle();
+  }
+}
+
+TEST_F(StandInKeyboardTest, WithoutAnOverlayATypingQuestionStillShows) {
+  Director::instance().setNotificationNode(nullptr);
+  PlistArray* one = PlistArray::create();
+  PlistDictionary* q = question("TypeOnKeyboard");
+  q->setString("answer", "[\"chat\",4,[\"c\",\"h\",\"a\",\"t\"]]");
+  one->addObject(q);
+  Application::db->setObject(one, "chapter9");
+  Application::loadScene("Questions", 8, 0);
+  settle();
+  ASSERT_NE(shown(), nullptr);
+  ASSERT_NE(shown()->getQuestion(), nullptr);
+  EXPECT_EQ(shown()->getQuestion()->getKeyboard(), nullptr);
 }
 
 TEST_F(ChapterFlowTest, MissingAndBrokenChaptersGoHome) {

@@ -1,6 +1,9 @@
 // The shipped program and course driven by headless scripts and options: through a chapter to
 // its results, back out of one, chapters that are missing or broken, a downloaded course, and
 // the open and command spellings with what they refuse.
+//
+// A question shows as "question I/C: TYPE" (its number label and kind), the results stand-in by
+// its line, the home screen as "home".
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
@@ -18,6 +21,18 @@ namespace {
 using engine::PlistDictionary;
 using engine::RefPtr;
 
+// The first node of class `cls`, depth-first; null when none.
+const cJSON* findClass(const cJSON* node, const std::string& cls) {
+  if (!node) return nullptr;
+  const cJSON* c = cJSON_GetObjectItemCaseSensitive(node, "class");
+  if (cJSON_IsString(c) && cls == c->valuestring) return node;
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) {
+    if (const cJSON* found = findClass(k, cls)) return found;
+  }
+  return nullptr;
+}
+
 // The texts of every laid-out node of (scene, element), depth-first.
 void textsOf(const cJSON* node, const std::string& scene, const std::string& element, std::vector<std::string>& out) {
   if (!node) return;
@@ -33,7 +48,7 @@ void textsOf(const cJSON* node, const std::string& scene, const std::string& ele
 
 class CourseProgram : public hosttest::ProgramTest<::testing::Test> {
  protected:
-  // What the running scene of each dump of `out` shows: the stand-in's line, or "home".
+  // What the running scene of each dump of `out` shows.
   static std::vector<std::string> shown(const std::string& out) {
     std::vector<std::string> screens;
     std::istringstream lines(out);
@@ -44,7 +59,15 @@ class CourseProgram : public hosttest::ProgramTest<::testing::Test> {
       textsOf(scene, "course:standin", "label", texts);
       std::vector<std::string> home;
       textsOf(scene, "baby", "label", home);
-      screens.push_back(!texts.empty() ? texts.front() : !home.empty() ? "home" : "?");
+      std::vector<std::string> number;
+      const cJSON* question = findClass(scene, "Question");
+      textsOf(question, "question:numbermark", "label", number);
+      const cJSON* type = cJSON_GetObjectItemCaseSensitive(question, "type");
+      if (question && !number.empty() && cJSON_IsString(type)) {
+        screens.push_back("question " + number.front() + ": " + type->valuestring);
+      } else {
+        screens.push_back(!texts.empty() ? texts.front() : !home.empty() ? "home" : "?");
+      }
       cJSON_Delete(dump);
     }
     return screens;
@@ -65,14 +88,15 @@ class CourseProgram : public hosttest::ProgramTest<::testing::Test> {
 TEST_F(CourseProgram, FromTheFirstQuestionToTheResults) {
   const int count = questionsIn(2);
   ASSERT_GT(count, 2);
+  // The arrow judges a question before it leads on, so the moves go by the command.
   std::string script = "advance 3\nopen chapter 2\nadvance 1\ndump\n";
-  for (int i = 0; i < count; ++i) script += "tap navigation:next nextBIG\nadvance 1\n";
+  for (int i = 0; i < count; ++i) script += "command GoNextQuestion\nadvance 1\n";
   script += "dump\n";
   const hosttest::RunResult r = run(script);
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> screens = shown(r.out);
   ASSERT_EQ(screens.size(), 2u);
-  EXPECT_EQ(screens[0].rfind("chapter 2, question 1 of " + std::to_string(count) + ": ", 0), 0u) << screens[0];
+  EXPECT_EQ(screens[0].rfind("question 1/" + std::to_string(count) + ": ", 0), 0u) << screens[0];
   EXPECT_EQ(screens[1], "chapter 2: results");
   EXPECT_EQ(stored("chapter-done-2"), 1);
   EXPECT_EQ(stored("chapter2-current"), count);
@@ -99,7 +123,7 @@ TEST_F(CourseProgram, ADownloadedCourseWinsAndBrokenChaptersGoHome) {
       "tap navigation:next nextBIG\nadvance 1\ndump\n"  // reaches the broken entry
       "open chapter 40\nadvance 1\ndump\n");           // missing
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_EQ(shown(r.out), (std::vector<std::string>{"home", "chapter 2, question 1 of 2: Review", "home", "home"}));
+  EXPECT_EQ(shown(r.out), (std::vector<std::string>{"home", "question 1/2: Review", "home", "home"}));
 }
 
 TEST_F(CourseProgram, OptionsRunOnceHomeShowsAndRefuseWhatIsNoCommand) {
@@ -107,7 +131,7 @@ TEST_F(CourseProgram, OptionsRunOnceHomeShowsAndRefuseWhatIsNoCommand) {
   ASSERT_EQ(r.status, 0) << r.err;
   const std::vector<std::string> screens = shown(r.out);
   ASSERT_EQ(screens.size(), 1u);
-  EXPECT_EQ(screens[0].rfind("chapter 3, question 2 of ", 0), 0u) << screens[0];
+  EXPECT_EQ(screens[0].rfind("question 2/" + std::to_string(questionsIn(3)) + ": ", 0), 0u) << screens[0];
   EXPECT_EQ(stored("soundOn"), 0) << "the command ran too";
 
   // Past the end passes as it is: the chapter is done and nothing is shown.

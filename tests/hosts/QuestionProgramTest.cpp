@@ -1,0 +1,381 @@
+// One question of the shipped course opened by the host: the `question N:Q` spellings of `open`
+// and `--open`, every sample question of chapter 1 answered right and wrong through the
+// headless commands and judged by the big arrow, pairs the course does not hold, and
+// `show-answer`.
+
+#include <cjson/cJSON.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/io/Plist.h"
+#include "engine/io/PlistValue.h"
+#include "hosts/HostProgram.h"
+#include "hosts/desktop/HostOptions.h"
+#include "hosts/desktop/Script.h"
+
+namespace {
+
+using host::ScriptCommand;
+using K = ScriptCommand::Kind;
+
+TEST(QuestionScript, OpenQuestionAndShowAnswerParseOrGiveAReason) {
+  const struct {
+    const char* line;
+    bool ok;
+    int chapter, question;
+    const char* errorPart;
+  } cases[] = {
+      {"open question 1:4", true, 1, 4, ""},
+      {"open question 177:0", true, 177, 0, ""},
+      {"open question -2:-1", true, -2, -1, ""},  // the course decides what it holds
+      {"open question 1:", false, 0, 0, "open question wants N:Q"},
+      {"open question :3", false, 0, 0, "got ':3'"},
+      {"open question 1", false, 0, 0, "got '1'"},
+      {"open question 1 4", false, 0, 0, "got '1 4'"},
+      {"open question 1:4:2", false, 0, 0, "N:Q"},
+      {"open question 1.5:2", false, 0, 0, "N:Q"},
+      {"open question 1:2147483648", false, 0, 0, "N:Q"},
+      {"open question", false, 0, 0, "got ''"},
+      {"open", false, 0, 0, "or 'question N:Q'"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    ScriptCommand cmd;
+    std::string error;
+    EXPECT_EQ(host::parseScriptLine(c.line, cmd, error), c.ok) << error;
+    if (c.ok) {
+      EXPECT_EQ(cmd.kind, K::Open);
+      EXPECT_EQ(cmd.open.what, "question");
+      EXPECT_EQ(cmd.open.chapter, c.chapter);
+      EXPECT_EQ(cmd.open.question, c.question);
+    } else {
+      EXPECT_NE(error.find(c.errorPart), std::string::npos) << error;
+    }
+  }
+
+  ScriptCommand cmd;
+  std::string error;
+  EXPECT_TRUE(host::parseScriptLine("show-answer", cmd, error));
+  EXPECT_EQ(cmd.kind, K::ShowAnswer);
+  EXPECT_FALSE(host::parseScriptLine("show-answer now", cmd, error));
+  EXPECT_NE(error.find("show-answer wants no arguments"), std::string::npos) << error;
+
+  host::HostOptions o;
+  ASSERT_TRUE(host::parseHostOptions({"--open", "question 1:4"}, o, error)) << error;
+  EXPECT_TRUE(o.hasOpen);
+  EXPECT_EQ(o.open.what, "question");
+  EXPECT_EQ(o.open.chapter, 1);
+  EXPECT_EQ(o.open.question, 4);
+  EXPECT_FALSE(host::parseHostOptions({"--open", "question one:4"}, o, error));
+  EXPECT_NE(error.find("--open: open question wants N:Q"), std::string::npos) << error;
+  for (const char* part : {"--open \"question N:Q\"", "open question N:Q", "show-answer"})
+    EXPECT_NE(host::hostUsage().find(part), std::string::npos) << part;
+}
+
+// --- the program ----------------------------------------------------------------------------
+
+// The first node of class `cls`, depth-first; null when none.
+const cJSON* findClass(const cJSON* node, const std::string& cls) {
+  if (!node) return nullptr;
+  const cJSON* c = cJSON_GetObjectItemCaseSensitive(node, "class");
+  if (cJSON_IsString(c) && cls == c->valuestring) return node;
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) {
+    if (const cJSON* found = findClass(k, cls)) return found;
+  }
+  return nullptr;
+}
+
+// Every answer field (a node with "kind") below `node`, depth-first.
+void fieldsOf(const cJSON* node, std::vector<const cJSON*>& out) {
+  if (!node) return;
+  if (cJSON_GetObjectItemCaseSensitive(node, "kind")) out.push_back(node);
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) fieldsOf(k, out);
+}
+
+// A field's box in window pixels ([x, y, w, h], y down) and its picture's (child tag 1).
+struct Box {
+  float x = 0, y = 0, w = 0, h = 0;
+  bool holds(float px, float py) const { return px >= x && px <= x + w && py >= y && py <= y + h; }
+};
+Box boxOf(const cJSON* node) {
+  Box b;
+  const cJSON* a = cJSON_GetObjectItemCaseSensitive(node, "box");
+  if (cJSON_GetArraySize(a) == 4) {
+    b.x = float(cJSON_GetArrayItem(a, 0)->valuedouble);
+    b.y = float(cJSON_GetArrayItem(a, 1)->valuedouble);
+    b.w = float(cJSON_GetArrayItem(a, 2)->valuedouble);
+    b.h = float(cJSON_GetArrayItem(a, 3)->valuedouble);
+  }
+  return b;
+}
+const cJSON* childTagged(const cJSON* node, int tag) {
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) {
+    const cJSON* t = cJSON_GetObjectItemCaseSensitive(k, "tag");
+    if (cJSON_IsNumber(t) && t->valueint == tag) return k;
+  }
+  return nullptr;
+}
+
+// What one dump says of its running question.
+struct Shown {
+  bool question = false;
+  std::string type;
+  int tag = 0;  // the question's tag: its index + 100
+  bool success = false, answered = false;
+  std::vector<const cJSON*> fields;
+};
+
+class QuestionProgram : public hosttest::ProgramTest<::testing::Test> {
+ protected:
+  void TearDown() override {
+    for (cJSON* d : dumps_) cJSON_Delete(d);
+    hosttest::ProgramTest<::testing::Test>::TearDown();
+  }
+  // The running question of every dump line of `out`.
+  std::vector<Shown> shown(const std::string& out) {
+    std::vector<Shown> all;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      cJSON* dump = cJSON_Parse(line.c_str());
+      if (!dump) continue;
+      dumps_.push_back(dump);
+      Shown s;
+      const cJSON* q = findClass(cJSON_GetObjectItemCaseSensitive(dump, "scene"), "Question");
+      if (q) {
+        s.question = true;
+        const cJSON* type = cJSON_GetObjectItemCaseSensitive(q, "type");
+        s.type = cJSON_IsString(type) ? type->valuestring : "";
+        s.tag = cJSON_GetObjectItemCaseSensitive(q, "tag")->valueint;
+        s.success = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(q, "success"));
+        s.answered = cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(q, "answered"));
+        fieldsOf(q, s.fields);
+      }
+      all.push_back(s);
+    }
+    return all;
+  }
+  // `actions` with each "drop TAG TARGET" line written out as a drag-field to a free point of
+  // TARGET, from the fields of `opened` (the question as it opens); "" when a target has none.
+  static std::string withDrops(const std::string& actions, const Shown& opened) {
+    std::map<int, const cJSON*> byTag;
+    for (const cJSON* f : opened.fields) byTag[cJSON_GetObjectItemCaseSensitive(f, "tag")->valueint] = f;
+    std::istringstream in(actions);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+      int tag = 0, target = 0;
+      if (std::sscanf(line.c_str(), "drop %d %d", &tag, &target) != 2) {
+        out += line + "\n";
+        continue;
+      }
+      if (!byTag.count(target)) return "";
+      const Box place = boxOf(byTag[target]);
+      const cJSON* picture = childTagged(byTag[target], 1);
+      if (!picture) return "";
+      const Box p = boxOf(picture);
+      const float cx = p.x + p.w / 2, cy = p.y + p.h / 2;
+      // Points of the place on a grid, nearest its middle first.
+      bool found = false;
+      float best = 0, bx = 0, by = 0;
+      for (int i = 1; i < 20; ++i) {
+        for (int j = 1; j < 20; ++j) {
+          const float px = place.x + place.w * float(i) / 20, py = place.y + place.h * float(j) / 20;
+          bool covered = false;
+          for (const auto& [t, f] : byTag)
+            if (t < target && boxOf(f).holds(px, py)) covered = true;
+          const float d = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+          if (!covered && (!found || d < best)) {
+            found = true;
+            best = d;
+            bx = px;
+            by = py;
+          }
+        }
+      }
+      if (!found) return "";
+      out += "drag-field " + std::to_string(tag) + " " + std::to_string(target) + " " + std::to_string(bx - cx) + " " +
+             std::to_string(by - cy) + "\n";
+    }
+    return out;
+  }
+  static std::string typeOf(int chapter, int index) {
+    engine::RefPtr<engine::PlistDictionary> db =
+        engine::readPlistDictionaryFile(std::string(LUMARET_CONTENT_DIR) + "universal/db-tablet.plist");
+    const engine::PlistArray* list = db ? db->arrayForKey("chapter" + std::to_string(chapter)) : nullptr;
+    const engine::PlistDictionary* q =
+        list && std::size_t(index) < list->count() ? list->objectAtIndex<engine::PlistDictionary>(std::size_t(index))
+                                                   : nullptr;
+    return q ? q->valueForKey("type") : "";
+  }
+
+ private:
+  std::vector<cJSON*> dumps_;
+};
+
+// How each sample question of chapter 1 is answered with the headless commands: field i has the
+// tag 200 + i in the order the question builds them (fixed fields first); the typing kinds show
+// the keyboard as they open. "drop TAG TARGET" is a drag-field to the point of TARGET nearest
+// its middle that lies on no field of a lower tag (a drop goes to the first field in tag order
+// under it). `wrong` is null for the kinds that are right whatever is done. `movesOn`: the way
+// on is open from the start, so the arrow leads to the next question.
+struct Answering {
+  int index;
+  const char* type;
+  const char* right;
+  const char* wrong;
+  bool movesOn = false;
+};
+
+const Answering kChapterOne[] = {
+    {0, "ConnectItems", "drag-field 200 205\ndrag-field 201 203\ndrag-field 202 204\n",
+     "drag-field 200 203\ndrag-field 201 205\ndrag-field 202 204\n"},
+    {1, "Review", "", nullptr, true},
+    {2, "Domino", "tap-field 205\n", "tap-field 203\n"},
+    {3, "PutInBox", "drag-field 202 200\ndrag-field 203 201\ndrag-field 204 200\ndrag-field 205 201\n",
+     "drag-field 202 201\ndrag-field 203 201\ndrag-field 204 200\ndrag-field 205 201\n"},
+    // Above the box: the drop point above the box's middle.
+    {4, "PutAroundBox", "drag-field 201 200 0 -20\n", "drag-field 201 200 0 20\n"},
+    // Two copies for Léa, one for Tom, one left out.
+    {5, "PutInBlackHoleBox", "drag-field 202 200\ndrag-field 203 200\ndrag-field 204 201\n",
+     "drag-field 202 200\ndrag-field 203 201\ndrag-field 204 201\n"},
+    // The places overlap, so each piece goes to a point of its place that no place before it
+    // covers ("drop" lines, worked out from the question as it opens).
+    {6, "Puzzle", "drop 206 200\ndrop 207 201\ndrop 208 202\ndrop 209 203\ndrop 210 204\ndrop 211 205\n",
+     "drop 207 200\ndrop 206 201\ndrop 208 202\ndrop 209 203\ndrop 210 204\ndrop 211 205\n"},
+    // Right once its sounds have been heard (13.3 s, 2 s, then 2.2 s).
+    {7, "Listening", "advance 18\n", nullptr},
+    {8, "MarkCorrectWords", "tap-field 203\ntap-field 208\n", "tap-field 201\ntap-field 208\n"},
+    {9, "FillEmptyPlaces", "type 58\n", "type 59\n"},
+    {10, "PutOnPlace", "drag-field 207 205\ndrag-field 209 201\n", "drag-field 207 201\ndrag-field 209 205\n"},
+    {11, "PutOnPlace[AnswerText]", "drag-field 210 202\ndrag-field 208 205\n",
+     "drag-field 208 202\ndrag-field 210 205\n"},
+    // Dropped a little left of a field, a field goes before it.
+    {12, "PutInOrder", "drag-field 201 200 -20 0\n", "drag-field 202 200 -20 0\n"},
+    {13, "PutInOrder[AnswerText]", "drag-field 201 200 -20 0\nadvance 1\ndrag-field 203 200 -20 0\n",
+     "drag-field 201 200 -20 0\n"},
+    {14, "TypeOnKeyboard", "type chat\n", "type chut\n"},
+    {15, "MarkCorrectAnswers", "tap-field 201\n", "tap-field 200\n"},
+    {16, "WeightQuestions", "tap-field 200\n", nullptr, true},
+    {17, "TypeOnKeyboard", "type éléphant\n", "type elephant\n"},
+    {18, "FillEmptyPlaces", "type àa\n", "type aa\n"},
+};
+
+TEST_F(QuestionProgram, EverySampleQuestionOfChapterOneIsJudgedRightAndWrong) {
+  for (const Answering& a : kChapterOne) {
+    ASSERT_EQ(typeOf(1, a.index), a.type) << "question 1:" << a.index << " is not the one this table answers";
+    for (const bool right : {true, false}) {
+      if (!(right ? a.right : a.wrong)) continue;
+      const std::string open = "'question 1:" + std::to_string(a.index) + "'";
+      SCOPED_TRACE(std::string(right ? "right: " : "wrong: ") + open + " " + a.type);
+      std::string actions = right ? a.right : a.wrong;
+      if (actions.find("drop ") != std::string::npos) {
+        const hosttest::RunResult first = run("advance 3\ndump\n", {"--open", open});
+        ASSERT_EQ(first.status, 0) << first.err;
+        const std::vector<Shown> opened = shown(first.out);
+        ASSERT_EQ(opened.size(), 1u);
+        actions = withDrops(actions, opened[0]);
+        ASSERT_FALSE(actions.empty()) << "a place every place before it covers";
+      }
+      const hosttest::RunResult r = run(std::string("advance 3\n") + actions +
+                                            "advance 1\ndump\ntap navigation:next nextBIG\nadvance 1\ndump\n",
+                                        {"--open", open});
+      ASSERT_EQ(r.status, 0) << r.err;
+      const std::vector<Shown> s = shown(r.out);
+      ASSERT_EQ(s.size(), 2u);
+      ASSERT_TRUE(s[0].question);
+      EXPECT_EQ(s[0].type, a.type);
+      EXPECT_EQ(s[0].tag, 100 + a.index);
+      EXPECT_EQ(s[0].success, right) << "before the arrow";
+      EXPECT_FALSE(s[0].answered) << "before the arrow";
+      ASSERT_TRUE(s[1].question);
+      if (a.movesOn) {
+        EXPECT_EQ(s[1].tag, 100 + a.index + 1) << "the arrow leads on";
+      } else {
+        EXPECT_EQ(s[1].tag, 100 + a.index) << "the arrow judges and stays";
+        EXPECT_TRUE(s[1].answered);
+        EXPECT_EQ(s[1].success, right);
+      }
+    }
+  }
+}
+
+TEST_F(QuestionProgram, OpensOnlyWhatTheCourseHolds) {
+  const struct {
+    const char* how;  // "script" or "option"
+    const char* pair;
+    const char* error;
+  } cases[] = {
+      {"script", "1:19", "open question 1:19: the course has no such question (chapter 1 has 19)"},
+      {"script", "1:-1", "open question 1:-1: the course has no such question"},
+      {"script", "9:0", "open question 9:0: the course has no such question (no chapter 9)"},
+      {"option", "1:400", "lumaret: open question 1:400: the course has no such question"},
+      {"option", "0:0", "lumaret: open question 0:0: the course has no such question (no chapter 0)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.how) + " " + c.pair);
+    const bool script = std::string(c.how) == "script";
+    const hosttest::RunResult r =
+        script ? run(std::string("advance 3\nopen question ") + c.pair + "\n")
+               : run("advance 3\ndump\n", {"--open", std::string("'question ") + c.pair + "'"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << r.err;
+    if (script) {
+      EXPECT_NE(r.err.find("line 2: "), std::string::npos) << r.err;
+    }
+  }
+
+  // Before the home screen the course is not loaded and there is no keyboard: refused too.
+  hosttest::RunResult r = run("open question 1:0\n");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("line 1: open question: the home screen has not shown yet"), std::string::npos) << r.err;
+
+  // The same pair by both spellings shows the question as the course flow does.
+  for (const std::vector<std::string>& options :
+       {std::vector<std::string>{}, std::vector<std::string>{"--open", "'question 2:3'"}}) {
+    r = run(options.empty() ? "advance 3\nopen question 2:3\nadvance 1\ndump\n" : "advance 3\nadvance 1\ndump\n",
+            options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Shown> s = shown(r.out);
+    ASSERT_EQ(s.size(), 1u);
+    ASSERT_TRUE(s[0].question);
+    EXPECT_EQ(s[0].type, typeOf(2, 3));
+    EXPECT_EQ(s[0].tag, 103);
+  }
+}
+
+TEST_F(QuestionProgram, ShowAnswerNeedsAQuestionAndShowsItsAnswer) {
+  // At home, and once a chapter opened past its end has shown nothing.
+  for (const char* script :
+       {"advance 3\nshow-answer\n", "advance 3\nopen chapter 1 2147483647\nadvance 1\nshow-answer\n"}) {
+    const hosttest::RunResult r = run(script);
+    EXPECT_EQ(r.status, 2) << script;
+    EXPECT_NE(r.err.find("show-answer: no question is shown"), std::string::npos) << r.err;
+  }
+
+  // The letters of "chat" in the slots of a question nothing was typed into, shown right.
+  const hosttest::RunResult r = run("advance 3\nshow-answer\nadvance 1\ndump\n", {"--open", "'question 1:14'"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<Shown> s = shown(r.out);
+  ASSERT_EQ(s.size(), 1u);
+  ASSERT_TRUE(s[0].question);
+  std::string letters;
+  int correct = 0;
+  for (const cJSON* f : s[0].fields) {
+    const cJSON* kind = cJSON_GetObjectItemCaseSensitive(f, "kind");
+    if (!cJSON_IsString(kind) || std::string(kind->valuestring) != "letter") continue;
+    const cJSON* value = cJSON_GetObjectItemCaseSensitive(f, "value");
+    if (cJSON_IsString(value)) letters += value->valuestring;
+    if (cJSON_IsTrue(cJSON_GetObjectItemCaseSensitive(f, "correct"))) ++correct;
+  }
+  EXPECT_EQ(letters, "chat");
+  EXPECT_EQ(correct, 4);
+}
+
+}  // namespace
