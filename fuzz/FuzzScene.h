@@ -52,6 +52,16 @@ inline void makeScratch(const char* prefix) {
         engine::FileUtils::createDirectories(scratch + "data/"));
 }
 
+// Copies the folder `from` (the build's generated content) into the scratch content folder, for
+// a target whose scenes read more of the shipped scene file and pictures than it would write.
+inline void copyContent(const std::string& from) {
+  std::error_code ec;
+  std::filesystem::copy(from, scratch + "content/",
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing,
+                        ec);
+  check(!ec);
+}
+
 inline std::string str(const std::string& key, const std::string& value) {
   return "<key>" + key + "</key><string>" + value + "</string>";
 }

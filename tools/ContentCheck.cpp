@@ -284,10 +284,12 @@ CheckResult runContentCheck(const CheckOptions& options) {
   }
 
   Collector collector(session.contentRoot());
-  const auto& screens = bootableScreens();
+  std::set<std::string> booted;
   for (const std::string& locale : locales) {
     for (const host::DevicePreset& preset : presets) {
-      for (const Screen& screen : screens) {
+      // Each preset boots the questions of the course it reads.
+      for (const Screen& screen : session.screens(preset, locale)) {
+        booted.insert(screen.name);
         session.launch(preset, locale);
         collector.launched();
         collector.beginScreen(gapGroup(screen));
@@ -302,7 +304,7 @@ CheckResult runContentCheck(const CheckOptions& options) {
   checkCourses(session, presets, locales.front(), collector, result);
   result.lines.assign(collector.lines().begin(), collector.lines().end());
   result.presets = int(presets.size());
-  result.screens = int(screens.size());
+  result.screens = int(booted.size());
   result.locales = int(locales.size());
   result.nodes = collector.nodes();
   return result;

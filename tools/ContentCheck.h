@@ -6,8 +6,10 @@
 //
 // <file> is the scene file read (relative to the content root), the strings file, or the
 // picture or font that did not load. <scene> / <element> is the node that needed it, or
-// "<screen> / -" where no laid-out node claims a picture, font or text. The screens include the
-// course's question and results stand-ins, and the field samples in the field test scene (idle,
+// "<screen> / -" where no laid-out node claims a picture, font or text. The screens include
+// every question of the course the preset reads ("question-N-Q", opened as the course flow
+// opens it: Session::screens(); a question not built is "question-N-Q: cannot be shown: ...")
+// and the course's results stand-in, and the field samples in the field test scene (idle,
 // selected and judged; their unclaimed gaps named "<fields-sample> / -" once for the three),
 // where an entry the scene could not build is "<file>: fieldtest / entry N: field cannot be
 // built from <definition>", and the companions sample in the companions test scene (idle,
@@ -38,7 +40,7 @@ struct CheckOptions {
 
 struct CheckResult {
   std::vector<std::string> lines;  // sorted, each once
-  int presets = 0, screens = 0, locales = 0;
+  int presets = 0, screens = 0, locales = 0;  // screens: the distinct names booted
   long nodes = 0;  // laid-out nodes checked, summed over every boot
   int databases = 0, questions = 0;  // course databases read, and their questions
   std::string error;  // why the check could not run at all (then nothing else counts)

@@ -15,6 +15,7 @@
 
 #include "engine/base/JsonWriter.h"
 #include "source/course/CourseDatabase.h"
+#include "source/exercise/QuestionData.h"
 
 namespace tools {
 
@@ -71,6 +72,15 @@ bool integerValue(const PlistValue* value, int& out) {
 // A name from the file, safe to put inside a line: no control characters, not too long.
 std::string shown(std::string_view text) {
   constexpr std::size_t kLongest = 60;
+  std::string out;
+  for (char c : text.substr(0, kLongest)) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+  if (text.size() > kLongest) out += "...";
+  return out;
+}
+
+// A problem the question's reader tells, which may quote course text at any length.
+std::string oneLine(std::string_view text) {
+  constexpr std::size_t kLongest = 200;
   std::string out;
   for (char c : text.substr(0, kLongest)) out += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
   if (text.size() > kLongest) out += "...";
@@ -344,21 +354,22 @@ class Checker {
   }
 
   void question(const std::string& where, const PlistDictionary& q) {
+    unread_.clear();
     std::string type;
     bool known = false;
     if (const PlistValue* v = q.objectForKey("type"); !v) {
-      add(where, "type", "missing");
+      unreadLine(where, "type", "missing");
     } else if (const PlistString* text = v->as<PlistString>(); !text) {
-      add(where, "type", "not a text");
+      unreadLine(where, "type", "not a text");
     } else {
       type = text->value();
       const auto& kinds = courseQuestionKinds();
       known = std::find(kinds.begin(), kinds.end(), type) != kinds.end();
-      if (!known) add(where, "type", "unknown kind " + quoted(type));
+      if (!known) unreadLine(where, "type", "unknown kind " + quoted(type));
     }
 
     const PlistValue* title = q.objectForKey("title");
-    if (title && !title->is<PlistString>()) add(where, "title", "not a text");
+    if (title && !title->is<PlistString>()) unreadLine(where, "title", "not a text");
     if (const PlistString* math = q.objectForKey<PlistString>("math"); math && math->value() == "1" && title)
       mathTitle(where, title);
 
@@ -382,17 +393,39 @@ class Checker {
     if (known && readsAnswer(type)) json(where, "answer", q.objectForKey("answer"), true);
     sound(where, "sound", q.objectForKey("sound"));
     sound(where, "explanation_sound", q.objectForKey("explanation_sound"));
+    if (known) shapes(where, q, type);
+  }
+
+  // What the question itself makes of its texts: a kind's shape not met, spaces in "answer".
+  // A value already named as unreadable above is not named twice.
+  void shapes(const std::string& where, const PlistDictionary& q, const std::string& type) {
+    const QuestionData data = readQuestionData(q);
+    for (const std::string& problem : data.problems) {
+      const std::size_t colon = problem.find(": ");
+      const std::string key = colon == std::string::npos ? std::string("-") : problem.substr(0, colon);
+      const std::string what = colon == std::string::npos ? problem : problem.substr(colon + 2);
+      if (unread_.count(key)) continue;
+      // These kinds never compare their "answer".
+      if (key == "answer" && !readsAnswer(type)) continue;
+      add(where, shown(key), oneLine(what));
+    }
+  }
+
+  // The check's own line for a value it could not read at all.
+  void unreadLine(const std::string& where, const char* key, const std::string& what) {
+    unread_.insert(key);
+    add(where, key, what);
   }
 
   // The JSON text under `key`; null (with its line) when it is missing, not a text or not JSON.
   Json json(const std::string& where, const char* key, const PlistValue* value, bool required) {
     if (!value) {
-      if (required) add(where, key, "missing");
+      if (required) unreadLine(where, key, "missing");
       return nullptr;
     }
     const PlistString* text = value->as<PlistString>();
     if (!text) {
-      add(where, key, "not a text");
+      unreadLine(where, key, "not a text");
       return nullptr;
     }
     const std::string& s = text->value();
@@ -405,10 +438,10 @@ class Checker {
     }
     if (!parsed) {
       if (s.empty()) {
-        add(where, key, "not JSON (empty)");
+        unreadLine(where, key, "not JSON (empty)");
       } else {
         const std::size_t at = end && end >= s.data() && end <= s.data() + s.size() ? std::size_t(end - s.data()) : 0;
-        add(where, key, "not JSON (fails at character " + std::to_string(at + 1) + ")");
+        unreadLine(where, key, "not JSON (fails at character " + std::to_string(at + 1) + ")");
       }
     }
     return parsed;
@@ -421,7 +454,7 @@ class Checker {
     if (!cJSON_IsString(first) || std::strcmp(first->valuestring, "imagetitle") != 0) return;
     const cJSON* name = first->next;
     if (!cJSON_IsString(name) || !*name->valuestring) {
-      add(where, "title", "the picture title names no picture");
+      unreadLine(where, "title", "the picture title names no picture");
       return;
     }
     file(where, "title", "content/", valueText(name->valuestring));
@@ -433,13 +466,16 @@ class Checker {
     Json parsed = json(where, key, value, false);
     if (!parsed) return;
     if (!cJSON_IsArray(parsed.get())) {
-      add(where, key, "not an array [any, file, seconds]");
+      unreadLine(where, key, "not an array [any, file, seconds]");
       return;
     }
-    if (!parsed->child) return;
+    if (!parsed->child) {
+      unread_.insert(key);  // settled: nothing to play
+      return;
+    }
     const cJSON* name = parsed->child->next;
     const cJSON* seconds = name ? name->next : nullptr;
-    if (!cJSON_IsString(name) || !cJSON_IsNumber(seconds)) add(where, key, "not an array [any, file, seconds]");
+    if (!cJSON_IsString(name) || !cJSON_IsNumber(seconds)) unreadLine(where, key, "not an array [any, file, seconds]");
     if (!cJSON_IsString(name)) return;
     if (!*name->valuestring) {
       add(where, key, "names no sound file");
@@ -483,9 +519,9 @@ class Checker {
     if (cJSON_IsArray(pieces))
       for (const cJSON* p = pieces->child; p && count <= 6; p = p->next) ++count;
     if (!cJSON_IsArray(pieces)) {
-      add(where, "questions", "a puzzle's pieces are an array of six field definitions");
+      unreadLine(where, "questions", "a puzzle's pieces are an array of six field definitions");
     } else if (count != 6) {
-      add(where, "questions",
+      unreadLine(where, "questions",
           "a puzzle has six pieces, not " + (count > 6 ? std::string("more") : std::to_string(count)));
     }
     // The places under the pieces are the puzzle's own pictures.
@@ -534,6 +570,7 @@ class Checker {
   std::set<std::string> seen_;
   std::unordered_set<int> chapterNumbers_;
   std::unordered_map<std::string, bool> found_;
+  std::set<std::string> unread_;  // of the question being checked
   std::size_t spent_ = 0, unlisted_ = 0;
   bool exhausted_ = false, lookupsStopped_ = false;
 };

@@ -14,7 +14,10 @@
 // its JSON texts ("questions", "answer", "sound", "explanation_sound", a "math" title), and
 // the files it names: "image", the sounds, the pictures of its field definitions and of a math
 // title, each refused when absolute or holding "..", and looked up as the question would load it
-// ("content/<name>", or the bare name for the picture words and labels).
+// ("content/<name>", or the bare name for the picture words and labels). Each question of a
+// known kind is also read as the question reads it (readQuestionData): every problem it names
+// ("KEY: what is wrong": a kind's shape not met, spaces in "answer") is a line, but for a value
+// already named as unreadable, and for the "answer" of the kinds that never compare it.
 //
 // Any property-list value may be given: nothing here crashes, and the work is bounded by the
 // limits below whatever the input. At most maxLines lines are given, and one more when the

@@ -24,6 +24,9 @@ namespace {
 constexpr const char* kFont = "DejaVuSans.ttf";  // shipped with the content; the system's stands in
 constexpr int kTileWidth = 384, kTileHeight = 256;
 constexpr int kCaption = 28, kHeader = 34, kGap = 16, kMargin = 20;
+// Rows of one contact sheet: a course's questions make many screens, and one sheet of them all
+// would be hundreds of megabytes.
+constexpr std::size_t kSheetRows = 12;
 
 // One drawn screen, shrunk to fit a tile of the contact sheet.
 struct Tile {
@@ -160,6 +163,20 @@ bool writeContactSheet(const std::vector<Tile>& tiles, std::size_t columns, cons
   return saved;
 }
 
+// Adds the screens of `more` that `into` lacks, each after the one it follows in `more`.
+void mergeScreens(std::vector<Screen>& into, const std::vector<Screen>& more) {
+  std::size_t at = 0;
+  for (const Screen& s : more) {
+    const auto it = std::find_if(into.begin(), into.end(), [&](const Screen& t) { return t.name == s.name; });
+    if (it != into.end()) {
+      at = std::size_t(it - into.begin()) + 1;
+      continue;
+    }
+    into.insert(into.begin() + std::ptrdiff_t(at), s);
+    ++at;
+  }
+}
+
 }  // namespace
 
 std::vector<std::string> runPreview(const PreviewOptions& options, std::ostream& err) {
@@ -184,7 +201,8 @@ std::vector<std::string> runPreview(const PreviewOptions& options, std::ostream&
   }
   std::vector<Screen> screens;
   if (options.sceneName.empty()) {
-    screens = bootableScreens();
+    // A row for every screen of any preset: a question its course lacks is told and left blank.
+    for (const host::DevicePreset& preset : presets) mergeScreens(screens, session.screens(preset, options.locale));
   } else {
     screens.push_back(sceneFileScreen(options.sceneName));
   }
@@ -229,9 +247,15 @@ std::vector<std::string> runPreview(const PreviewOptions& options, std::ostream&
       tiles.push_back(std::move(tile));
     }
   }
-  const std::string sheet = folder + "contact-sheet.png";
-  if (!writeContactSheet(tiles, presets.size(), sheet, err)) return {};
-  written.push_back(sheet);
+  const std::size_t perSheet = kSheetRows * presets.size();
+  for (std::size_t first = 0, page = 1; first < tiles.size(); first += perSheet, ++page) {
+    const std::string sheet =
+        folder + "contact-sheet" + (page == 1 ? std::string() : "-" + std::to_string(page)) + ".png";
+    const std::vector<Tile> rows(tiles.begin() + std::ptrdiff_t(first),
+                                 tiles.begin() + std::ptrdiff_t(std::min(tiles.size(), first + perSheet)));
+    if (!writeContactSheet(rows, presets.size(), sheet, err)) return {};
+    written.push_back(sheet);
+  }
   return written;
 }
 

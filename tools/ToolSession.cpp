@@ -29,6 +29,7 @@
 #include "source/exercise/FoliaMascot.h"
 #include "source/exercise/PreschoolField.h"
 #include "source/exercise/PreschoolMascot.h"
+#include "source/exercise/Question.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/Localization.h"
@@ -133,7 +134,6 @@ const std::vector<Screen>& bootableScreens() {
         plain("home-history", Screen::Kind::Home, Home::kFirstMenuTag),
         plain("home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1),
         plain("home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2),
-        plain("question", Screen::Kind::Question),
         plain("results", Screen::Kind::Results),
     };
     const std::pair<const char*, Screen::FieldState> states[] = {
@@ -165,6 +165,32 @@ const std::vector<Screen>& bootableScreens() {
     return s;
   }();
   return screens;
+}
+
+std::vector<Screen> questionScreens(const PlistDictionary* course) {
+  std::vector<int> chapters;
+  if (course) {
+    for (const auto& [key, value] : *course) {
+      if (key.size() <= 7 || key.compare(0, 7, "chapter") != 0 || key[7] == '0' || key.size() > 16) continue;
+      if (key.find_first_not_of("0123456789", 7) != std::string::npos) continue;
+      chapters.push_back(std::stoi(key.substr(7)));
+    }
+  }
+  std::sort(chapters.begin(), chapters.end());
+  std::vector<Screen> out;
+  for (const int n : chapters) {
+    const PlistArray* list = CourseDatabase::chapterQuestions(course, n);
+    for (std::size_t q = 0; list && q < list->count(); ++q) {
+      if (!list->objectAtIndex<PlistDictionary>(q)) continue;
+      Screen s;
+      s.name = "question-" + std::to_string(n) + "-" + std::to_string(q);
+      s.kind = Screen::Kind::Question;
+      s.chapter = n;
+      s.question = int(q);
+      out.push_back(std::move(s));
+    }
+  }
+  return out;
 }
 
 Screen sceneFileScreen(const std::string& sceneName) {
@@ -299,6 +325,18 @@ void Session::advance(double seconds) {
   }
 }
 
+std::vector<Screen> Session::screens(const host::DevicePreset& preset, const std::string& locale) {
+  launch(preset, locale);
+  Application::initiateDatabase();
+  std::vector<Screen> out = bootableScreens();
+  const auto afterHome = std::find_if(out.begin(), out.end(), [](const Screen& s) {
+    return s.kind != Screen::Kind::Home && s.kind != Screen::Kind::Splash;
+  });
+  const std::vector<Screen> questions = questionScreens(Application::db.get());
+  out.insert(afterHome, questions.begin(), questions.end());
+  return out;
+}
+
 bool Session::show(const Screen& screen, std::string& error) {
   Director& director = Director::instance();
   switch (screen.kind) {
@@ -315,6 +353,7 @@ bool Session::show(const Screen& screen, std::string& error) {
     case Screen::Kind::SceneFile:
       return showSceneFile(screen, error);
     case Screen::Kind::Question:
+      return showQuestion(screen, error);
     case Screen::Kind::Results:
       return showCourse(screen, error);
     case Screen::Kind::Fields:
@@ -381,21 +420,11 @@ bool Session::showSceneFile(const Screen& screen, std::string& error) {
   return true;
 }
 
-bool Session::showCourse(const Screen& screen, std::string& error) {
+bool Session::showCourse(const Screen&, std::string& error) {
   Application::initiateDatabase();
   PlistArray* questions = CourseDatabase::chapterQuestions(Application::db.get(), 1);
   const int count = questions ? int(questions->count()) : 0;
-  Scene* scene = nullptr;
-  if (screen.kind == Screen::Kind::Question) {
-    PlistDictionary* first = questions ? questions->objectAtIndex<PlistDictionary>(0) : nullptr;
-    if (!first) {
-      error = "the course has no first question in chapter 1";
-      return false;
-    }
-    scene = CourseScenes::questionScene(first, 0, 0, count, true);
-  } else {
-    scene = CourseScenes::resultsScene(0, count);
-  }
+  Scene* scene = CourseScenes::resultsScene(0, count);
   if (!scene) {
     error = "the scene could not be made";
     return false;
@@ -436,6 +465,26 @@ bool Session::showFields(const Screen& screen, std::string& error) {
   if (screen.fieldState == Screen::FieldState::Judged) {
     fields->judge(true);
     advance(kSettleSeconds);
+  }
+  return true;
+}
+
+bool Session::showQuestion(const Screen& screen, std::string& error) {
+  Application::initiateDatabase();
+  const std::string pair = std::to_string(screen.chapter) + ":" + std::to_string(screen.question);
+  const PlistArray* list = CourseDatabase::chapterQuestions(Application::db.get(), screen.chapter);
+  if (!list || screen.chapter < 1 || screen.question < 0 || std::size_t(screen.question) >= list->count() ||
+      !list->objectAtIndex<PlistDictionary>(std::size_t(screen.question))) {
+    error = "the course has no question " + pair;
+    return false;
+  }
+  // As the host opens one: over the home screen, whose menu overlay holds the keyboard.
+  runHome();
+  Application::loadScene("Questions", screen.chapter - 1, screen.question);
+  advance(kSettleSeconds);
+  if (!runningQuestion()) {
+    error = "question " + pair + " was not built";
+    return false;
   }
   return true;
 }
@@ -517,6 +566,14 @@ bool Session::showCompanions(const Screen& screen, std::string& error) {
 CompanionsTestScene* Session::runningCompanionsTestScene() {
   Scene* scene = Director::instance().getRunningScene();
   return scene ? dynamic_cast<CompanionsTestScene*>(scene->getChildByTag(CompanionsTestScene::kLayerTag)) : nullptr;
+}
+
+Question* Session::runningQuestion() {
+  Question* found = nullptr;
+  walk(Director::instance().getRunningScene(), [&](Node* node) {
+    if (!found) found = dynamic_cast<Question*>(node);
+  });
+  return found;
 }
 
 FieldTestScene* Session::runningFieldTestScene() {

@@ -10,20 +10,24 @@
 
 #include "engine/audio/RecordingSoundEngine.h"
 #include "engine/base/Clock.h"
+#include "engine/io/PlistValue.h"
 #include "engine/platform/RecordingPlatformBridge.h"
 #include "engine/scene/Node.h"
 #include "hosts/desktop/HostOptions.h"
 
 class CompanionsTestScene;
 class FieldTestScene;
+class Question;
 
 namespace tools {
 
 // One screen shown headless.
 struct Screen {
-  // Question and Results: the course's stand-in scenes for chapter 1 (its first question, its
-  // results), from the course database the content ships. Fields: the field test scene of a
-  // field file the content ships, pushed over the home screen (whose menu overlay it types on).
+  // Question: one question of the course database the content ships, as the course flow shows
+  // it: the chapter opened there (Application::loadScene) over the home screen, whose menu
+  // overlay holds the keyboard. Results: the course's results stand-in for chapter 1. Fields:
+  // the field test scene of a field file the content ships, pushed over the home screen (whose
+  // menu overlay it types on).
   // Companions: the companions test scene of a companions file the content ships, pushed over
   // the home screen in the same way (whose menu overlay holds the panel's slot).
   enum class Kind { Splash, Home, SceneFile, Question, Results, Fields, Companions };
@@ -44,6 +48,8 @@ struct Screen {
   std::string file;
   FieldState fieldState = FieldState::Idle;
   CompanionsState companionsState = CompanionsState::Idle;
+  // Question: the chapter number (from 1) and the question's index in it (from 0).
+  int chapter = 0, question = 0;
 };
 
 // The picture explanation of our companions sample, in the form a course gives one.
@@ -56,12 +62,15 @@ const std::string& companionsSampleFile();
 const std::vector<std::string>& fieldSampleFiles();
 
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
-// reset question (82) opened, then the course's question and results stand-ins, then each
-// field sample idle, selected and judged ("fields-sample", "fields-sample-selected",
-// "fields-sample-judged", then the same for "fields-puzzle"), then the companions sample in
-// each of its states ("companions", "companions-zoomed", "companions-text",
-// "companions-picture", "companions-girl").
+// reset question (82) opened, then the course's results stand-in, then each field sample idle,
+// selected and judged ("fields-sample", "fields-sample-selected", "fields-sample-judged", then
+// the same for "fields-puzzle"), then the companions sample in each of its states
+// ("companions", "companions-zoomed", "companions-text", "companions-picture",
+// "companions-girl"). The course's questions are not among them: see Session::screens().
 const std::vector<Screen>& bootableScreens();
+// A screen "question-N-Q" for every question dictionary of `course`, chapter by chapter in
+// number order ("chapter1", "chapter2", ...), each in its order.
+std::vector<Screen> questionScreens(const engine::PlistDictionary* course);
 // A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
 // "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
 // text (the element name where there is none).
@@ -109,6 +118,9 @@ class Session {
   bool show(const Screen& screen, std::string& error);
   // Advances the clock and the director by `seconds` in frames of 1/60 s.
   void advance(double seconds);
+  // What the tools boot at `preset` (launched for it): bootableScreens() with the screens of
+  // the questions of the course that preset reads after the home screens.
+  std::vector<Screen> screens(const host::DevicePreset& preset, const std::string& locale);
 
   // Every node of the running scene, then of the notification node, depth-first in child
   // order, hidden ones included.
@@ -120,6 +132,8 @@ class Session {
   static engine::Node* laidOutAncestor(engine::Node* node);
   // Whether `node` and all its ancestors are visible.
   static bool isShown(const engine::Node* node);
+  // The first question in the running scene, or null.
+  static Question* runningQuestion();
   // The field test layer of the running scene, or null.
   static FieldTestScene* runningFieldTestScene();
   // The companions test layer of the running scene, or null.
@@ -129,6 +143,7 @@ class Session {
   bool showHome(const Screen& screen, std::string& error);
   bool showSceneFile(const Screen& screen, std::string& error);
   bool showCourse(const Screen& screen, std::string& error);
+  bool showQuestion(const Screen& screen, std::string& error);
   bool showFields(const Screen& screen, std::string& error);
   bool showCompanions(const Screen& screen, std::string& error);
   // Runs the home screen a second, as the host does before it opens a test scene over it.

@@ -9,6 +9,7 @@
 
 #include "engine/io/Plist.h"
 #include "tools/ContentCheck.h"
+#include "tools/ToolSession.h"
 #include "tools/ToolsTestSupport.h"
 
 using engine::PlistDictionary;
@@ -67,13 +68,22 @@ TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(result.lines, IsEmpty());
   EXPECT_EQ(result.presets, 6);
-  EXPECT_EQ(result.screens, 18);
+  // Both courses hold the same questions, each booted as a screen.
+  const engine::RefPtr<PlistDictionary> course =
+      engine::readPlistDictionary(read(std::string(LUMARET_CONTENT_DIR) + "universal/db-tablet.plist"));
+  ASSERT_NE(course, nullptr);
+  const std::size_t questions = tools::questionScreens(course.get()).size();
+  EXPECT_GT(questions, 20u);
+  const int screens = int(tools::bootableScreens().size() + questions);
+  EXPECT_EQ(result.screens, screens);
   EXPECT_GT(result.nodes, 100);  // the screens were really built
   EXPECT_EQ(result.databases, 2);
-  EXPECT_GT(result.questions, 20);  // the courses were really read
+  EXPECT_EQ(result.questions, 2 * int(questions));  // the courses were really read
   std::ostringstream out, err;
   EXPECT_EQ(tools::printCheckResult(result, out, err), 0);
-  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x 18 screens", 0), 0u) << out.str();
+  EXPECT_EQ(out.str().rfind("content check: nothing missing (6 presets x " + std::to_string(screens) + " screens", 0),
+            0u)
+      << out.str();
   EXPECT_NE(out.str().find("; 2 course databases, "), std::string::npos) << out.str();
 }
 
@@ -193,6 +203,25 @@ INSTANTIATE_TEST_SUITE_P(
               });
             },
             "phone-small", "universal/Scenes2.plist: navigation:back / qback: position for phone"},
+        // Every question of the course a preset reads is booted as the course shows it.
+        Gap{"QuestionPicture", [](const std::string& c) { std::filesystem::remove(c + "universal/content/horloge.png"); },
+            "tablet", "content/horloge.png: <question-8-1> / -: picture file (not found)"},
+        Gap{"QuestionTitleStyle",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) { at(r, {"question:titlelabel"}).removeObjectForKey("Style"); });
+            },
+            "phone", "universal/Scenes2.plist: question:titlelabel / label: style"},
+        Gap{"QuestionOfThePhoneCourseOnly",
+            [](const std::string& c) {
+              editCourse(c, "phone", [](PlistDictionary& db) {
+                engine::RefPtr<PlistDictionary> added = new PlistDictionary();
+                added->release();
+                for (const auto& entry : question(db, 2, 3)) added->setObject(entry.value.get(), entry.key);
+                added->setString("image", "nowhere.png");
+                db.arrayForKey("chapter2")->addObject(added.get());
+              });
+            },
+            "phone-small", "content/nowhere.png: <question-2-5> / -: picture file (not found)"},
         // The field samples are booted in the field test scene: what their fields load, the
         // scenes they read, entries that cannot be built and files that do not read.
         Gap{"FieldPicture", [](const std::string& c) { std::filesystem::remove(c + "universal/circleg.png"); },

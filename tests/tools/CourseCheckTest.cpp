@@ -219,6 +219,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "[\"image\",\"piece4.png\"],[\"image\",\"piece5.png\"]]");
               },
               "db.plist: question 1:4 / questions: a puzzle has six pieces, not 5"},
+        // What the question makes of its texts: a kind's shape not met, spaces in "answer".
+        Fault{"DefinitionsNotAnArray", [](PlistDictionary& db) { setText(db, 1, 7, "questions", "{\"a\":1}"); },
+              "db.plist: question 1:7 / questions: not an array of definitions"},
+        Fault{"DominoFormatNotAnArray",
+              [](PlistDictionary& db) { setText(db, 1, 6, "questions", "{\"format\":1,\"questions\":[]}"); },
+              "db.plist: question 1:6 / questions: \"format\" is not an array"},
+        Fault{"BlackHoleCountsShort", [](PlistDictionary& db) { setText(db, 1, 5, "answer", "[0]"); },
+              "db.plist: question 1:5 / answer: 1 entries for 2 places (outside, then each box)"},
+        Fault{"WeightsForMoreAnswers", [](PlistDictionary& db) { setText(db, 2, 0, "answer", "[1,0,2]"); },
+              "db.plist: question 2:0 / answer: 3 entries for 2 answers"},
+        Fault{"SelectedIndexesNotIntegers", [](PlistDictionary& db) { setText(db, 1, 0, "answer", "[\"1\"]"); },
+              "db.plist: question 1:0 / answer: not an array of integers"},
+        Fault{"TypedLengthHuge", [](PlistDictionary& db) { setText(db, 1, 8, "answer", "[\"chat\",1000000]"); },
+              "db.plist: question 1:8 / answer: length 1000000 outside 0 to 100"},
+        Fault{"SpacesInAnswer", [](PlistDictionary& db) { setText(db, 1, 0, "answer", "[1, 0]"); },
+              "db.plist: question 1:0 / answer: spaces in [1, 0] (compared as plain text: never right)"},
+        // The course's own text quoted in a line stays on that line.
+        Fault{"LineBreakInAnswer", [](PlistDictionary& db) { setText(db, 1, 0, "answer", "[1,\n0]"); },
+              "db.plist: question 1:0 / answer: spaces in [1,?0] (compared as plain text: never right)"},
+        Fault{"SoundOfNegativeLength", [](PlistDictionary& db) { setText(db, 1, 0, "sound", "[\"v\",\"q0.mp3\",-2]"); },
+              "db.plist: question 1:0 / sound: element 2 is not a duration of 0 seconds or more"},
         // Files.
         Fault{"QuestionPictureMissing", nullptr, "db.plist: question 1:0 / image: file content/scene.png (not found)",
               "content/scene.png"},
@@ -338,6 +359,24 @@ TEST(CourseCheckTest, TheSeventeenKindsAreKnownAndNoOther) {
   for (const std::string& kind : kinds) {
     RefPtr<PlistValue> db = value("<dict><key>chapter1</key><array>" + question(kind.c_str(), "") + "</array></dict>");
     for (const std::string& line : check(db.get()).lines) EXPECT_EQ(line.find("/ type:"), std::string::npos) << line;
+  }
+}
+
+// Values the question reads as nothing: no line, whatever their spaces or shape.
+TEST(CourseCheckTest, WhatIsNeverComparedOrPlayedSaysNothing) {
+  struct Case {
+    int chapter, index;
+    const char* key;
+    const char* text;
+  };
+  const Case cases[] = {{1, 2, "answer", "[1, 2]"},   // "Review" compares no answer
+                        {1, 1, "answer", "[ ]"},      // nor does "Listening"
+                        {1, 0, "sound", "[]"},        // an empty sound plays nothing
+                        {1, 1, "explanation_sound", "[]"}};
+  for (const Case& c : cases) {
+    RefPtr<PlistValue> root = value(cleanCourse());
+    setText(*root->as<PlistDictionary>(), c.chapter, c.index, c.key, c.text);
+    EXPECT_THAT(check(root.get()).lines, IsEmpty()) << c.key << " = " << c.text;
   }
 }
 

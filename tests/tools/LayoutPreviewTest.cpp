@@ -4,9 +4,11 @@
 
 #include <sstream>
 
+#include "engine/io/Plist.h"
 #include "engine/render/ImageLoader.h"
 #include "hosts/desktop/HostOptions.h"
 #include "tools/LayoutPreview.h"
+#include "tools/ToolSession.h"
 #include "tools/ToolsTestSupport.h"
 
 namespace {
@@ -62,25 +64,27 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   o.outputDir = dir + "boxes";
   o.boxes = true;
   const std::vector<std::string> boxed = preview(o);
-  const std::vector<std::string> names = {"splash-phone.png",
-                                          "home-phone.png",
-                                          "home-history-phone.png",
-                                          "home-about-phone.png",
-                                          "home-reset-phone.png",
-                                          "question-phone.png",
-                                          "results-phone.png",
-                                          "fields-sample-phone.png",
-                                          "fields-sample-selected-phone.png",
-                                          "fields-sample-judged-phone.png",
-                                          "fields-puzzle-phone.png",
-                                          "fields-puzzle-selected-phone.png",
-                                          "fields-puzzle-judged-phone.png",
-                                          "companions-phone.png",
-                                          "companions-zoomed-phone.png",
-                                          "companions-text-phone.png",
-                                          "companions-picture-phone.png",
-                                          "companions-girl-phone.png",
-                                          "contact-sheet.png"};
+  // The home screens, then every question of the phone's course, then the rest.
+  const engine::RefPtr<engine::PlistDictionary> course =
+      engine::readPlistDictionary(read(std::string(LUMARET_CONTENT_DIR) + "universal/db-phone.plist"));
+  ASSERT_NE(course, nullptr);
+  std::vector<std::string> names = {"splash-phone.png", "home-phone.png", "home-history-phone.png",
+                                    "home-about-phone.png", "home-reset-phone.png"};
+  const std::size_t firstQuestion = names.size();
+  for (const tools::Screen& screen : tools::questionScreens(course.get())) names.push_back(screen.name + "-phone.png");
+  const std::size_t questions = names.size() - firstQuestion;
+  ASSERT_GT(questions, 20u);
+  const std::size_t rest = names.size();
+  for (const char* name : {"results-phone.png", "fields-sample-phone.png", "fields-sample-selected-phone.png",
+                           "fields-sample-judged-phone.png", "fields-puzzle-phone.png",
+                           "fields-puzzle-selected-phone.png", "fields-puzzle-judged-phone.png", "companions-phone.png",
+                           "companions-zoomed-phone.png", "companions-text-phone.png", "companions-picture-phone.png",
+                           "companions-girl-phone.png"})
+    names.push_back(name);
+  // Twelve rows a sheet.
+  const std::size_t screens = names.size(), sheets = (screens + 11) / 12;
+  names.push_back("contact-sheet.png");
+  for (std::size_t i = 2; i <= sheets; ++i) names.push_back("contact-sheet-" + std::to_string(i) + ".png");
   ASSERT_EQ(plain.size(), names.size());
   ASSERT_EQ(boxed.size(), names.size());
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -93,27 +97,38 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   ASSERT_EQ(home.height, 640);
   EXPECT_NE(home.rgba, std::vector<uint8_t>(home.rgba.size(), home.rgba[0]));
   EXPECT_NE(home.rgba, homeBoxed.rgba);
-  // The course stand-ins are drawn, and are not the same picture.
-  const engine::DecodedImage question = decode(plain[5]), results = decode(plain[6]);
+  // The questions are drawn over the home screen, each its own, and are not the results.
+  const engine::DecodedImage question = decode(plain[firstQuestion]), next = decode(plain[firstQuestion + 1]),
+                             results = decode(plain[rest]);
   EXPECT_EQ(question.width, 960);
   EXPECT_NE(question.rgba, std::vector<uint8_t>(question.rgba.size(), question.rgba[0]));
+  EXPECT_NE(question.rgba, home.rgba);
+  EXPECT_NE(question.rgba, next.rgba);
   EXPECT_NE(question.rgba, results.rgba);
   // The field sample is not the home screen it was opened over, and selecting and judging its
   // fields shows.
-  const engine::DecodedImage fields = decode(plain[7]), selected = decode(plain[8]), judged = decode(plain[9]);
+  const engine::DecodedImage fields = decode(plain[rest + 1]), selected = decode(plain[rest + 2]),
+                             judged = decode(plain[rest + 3]);
   EXPECT_EQ(fields.width, 960);
   EXPECT_NE(fields.rgba, home.rgba);
   EXPECT_NE(fields.rgba, selected.rgba);
   EXPECT_NE(selected.rgba, judged.rgba);
-  EXPECT_NE(decode(plain[10]).rgba, fields.rgba);
+  EXPECT_NE(decode(plain[rest + 4]).rgba, fields.rgba);
   // The companions sample is not the home screen either, and each state it is tapped into shows
   // differently from every other.
   std::vector<engine::DecodedImage> companions;
-  for (std::size_t i = 13; i < 18; ++i) companions.push_back(decode(plain[i]));
+  for (std::size_t i = rest + 7; i < rest + 12; ++i) companions.push_back(decode(plain[i]));
   EXPECT_NE(companions[0].rgba, home.rgba);
   for (std::size_t i = 0; i < companions.size(); ++i)
     for (std::size_t j = i + 1; j < companions.size(); ++j)
-      EXPECT_NE(companions[i].rgba, companions[j].rgba) << names[13 + i] << " and " << names[13 + j];
+      EXPECT_NE(companions[i].rgba, companions[j].rgba) << names[rest + 7 + i] << " and " << names[rest + 7 + j];
+  // Full sheets but the last, one column of tiles each.
+  const engine::DecodedImage first = decode(plain[screens]), last = decode(plain.back());
+  if (screens % 12 != 0) {
+    EXPECT_GT(first.height, last.height);
+  }
+  EXPECT_LT(first.height, 12 * 400);
+  EXPECT_EQ(first.width, last.width);
 }
 
 TEST_F(LayoutPreviewTest, AnUnknownSceneOrPresetWritesNothing) {

@@ -1,13 +1,16 @@
-// The tools' test-scene screens over the home screen: each field sample in the field test scene,
-// idle, with what a tap selects selected, and judged as the "right" button judges; the
-// companions sample in the companions test scene in each state its taps reach.
+// The tools' screens over the home screen: each question of the course as the course opens it;
+// each field sample in the field test scene, idle, with what a tap selects selected, and judged
+// as the "right" button judges; the companions sample in the companions test scene in each state
+// its taps reach.
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
+#include "engine/io/Plist.h"
 #include "engine/io/UserDefault.h"
+#include "engine/scene/Director.h"
 #include "hosts/desktop/HostOptions.h"
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
@@ -16,9 +19,11 @@
 #include "source/exercise/FoliaMascot.h"
 #include "source/exercise/PreschoolField.h"
 #include "source/exercise/PreschoolMascot.h"
+#include "source/exercise/Question.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/shell/Application.h"
+#include "source/timer/Home.h"
 #include "tools/ToolSession.h"
 
 namespace {
@@ -76,6 +81,82 @@ TEST(ToolSessionFields, EachStateShowsWhatTapsAndTheRightButtonWould) {
     }
   }
   EXPECT_EQ(fieldScreens, 2 * 6);
+}
+
+TEST(ToolSessionQuestions, AreTheCoursesQuestionDictionariesInChapterOrder) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+      "<key>chapter10</key><array><dict/></array>"
+      "<key>chapter2</key><array><dict/><string>not a question</string><dict/></array>"
+      "<key>chapter01</key><array><dict/></array>"  // never read by the course
+      "<key>chapter0</key><array><dict/></array>"
+      "<key>chapterx</key><array><dict/></array>"
+      "<key>chapter3</key><string>not a list</string>"
+      "</dict></plist>";
+  const engine::RefPtr<engine::PlistDictionary> course = engine::readPlistDictionary(xml);
+  ASSERT_NE(course, nullptr);
+  std::vector<std::string> names;
+  for (const tools::Screen& screen : tools::questionScreens(course.get())) {
+    EXPECT_EQ(screen.kind, tools::Screen::Kind::Question);
+    EXPECT_EQ(screen.name, "question-" + std::to_string(screen.chapter) + "-" + std::to_string(screen.question));
+    names.push_back(screen.name);
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"question-2-0", "question-2-2", "question-10-0"}));
+  EXPECT_TRUE(tools::questionScreens(nullptr).empty());
+}
+
+TEST(ToolSessionQuestions, EachIsOpenedOverTheHomeScreenAsTheCourseOpensIt) {
+  tools::Session session(LUMARET_CONTENT_DIR, false);
+  ASSERT_TRUE(session.ok()) << session.error();
+  for (const char* device : {"tablet-wide", "phone-small"}) {
+    const host::DevicePreset* preset = host::findDevicePreset(device);
+    ASSERT_NE(preset, nullptr);
+    const std::vector<tools::Screen> screens = session.screens(*preset, "en");
+    int questions = 0;
+    for (const tools::Screen& screen : screens) {
+      if (screen.kind != tools::Screen::Kind::Question) continue;
+      ++questions;
+      const std::string where = screen.name + " at " + device;
+      session.launch(*preset, "en");
+      std::string error;
+      ASSERT_TRUE(session.show(screen, error)) << where << ": " << error;
+      EXPECT_EQ(Application::currentChapter, screen.chapter - 1) << where;
+      EXPECT_EQ(Application::currentQuestion, screen.question) << where;
+      Question* question = tools::Session::runningQuestion();
+      ASSERT_NE(question, nullptr) << where;
+      // The course's own question, not the one before it.
+      const engine::PlistArray* list = Application::questions.get();
+      ASSERT_NE(list, nullptr) << where;
+      const engine::PlistDictionary* expected =
+          list->objectAtIndex<engine::PlistDictionary>(std::size_t(screen.question));
+      ASSERT_NE(expected, nullptr) << where;
+      EXPECT_EQ(question->getDictionary()->valueForKey("originalId"), expected->valueForKey("originalId")) << where;
+      // Over the home screen, whose overlay's keyboard the typing kinds type on.
+      engine::Scene* root = engine::Director::instance().rootScene();
+      ASSERT_NE(root, nullptr) << where;
+      EXPECT_NE(root->getChildByTag(Home::kTag), nullptr) << where;
+      ASSERT_NE(Application::getMenu(), nullptr) << where;
+      const QuestionKind kind = question->getKind();
+      if (kind == QuestionKind::TypeOnKeyboard || kind == QuestionKind::FillEmptyPlaces) {
+        EXPECT_EQ(question->getKeyboard(), Application::getMenu()->getKeyboard()) << where;
+      }
+    }
+    // The home screens come first, the questions after them.
+    ASSERT_GT(questions, 20) << device;
+    EXPECT_EQ(screens.size(), tools::bootableScreens().size() + std::size_t(questions)) << device;
+    EXPECT_EQ(screens[5].name, "question-1-0") << device;
+  }
+
+  // A pair the course lacks shows nothing.
+  tools::Screen missing;
+  missing.name = "question-99-0";
+  missing.kind = tools::Screen::Kind::Question;
+  missing.chapter = 99;
+  session.launch(*host::findDevicePreset("tablet"), "en");
+  std::string error;
+  EXPECT_FALSE(session.show(missing, error));
+  EXPECT_EQ(error, "the course has no question 99:0");
+  EXPECT_EQ(tools::Session::runningQuestion(), nullptr);
 }
 
 // What each companions screen shows, one row a state.
