@@ -238,6 +238,8 @@ struct OrderSetup {
       fields[i]->stopAllActions();
       fields[i]->setPosition(places[i]);
     }
+    // As a frame would: the moves of the run before are let go.
+    AutoreleasePool::current().drain();
   }
 };
 

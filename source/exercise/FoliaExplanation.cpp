@@ -9,9 +9,12 @@
 #include "engine/actions/Ease.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
+#include "engine/scene/Director.h"
 #include "source/exercise/FoliaImageBox.h"
+#include "source/exercise/PreschoolKeyboard.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
+#include "source/shell/CollegeMenu.h"
 #include "source/shell/Localization.h"
 #include "source/widgets/KivoButton.h"
 #include "source/widgets/KivoButtonDelegate.h"
@@ -41,6 +44,15 @@ void fade(Node* node, uint8_t opacity, float seconds) {
 }
 
 Label* textOf(const KivoLabelNode* label) { return label ? label->textLabel() : nullptr; }
+
+// The overlay's keyboard is drawn over every scene, the panel's too: what lands on it is its.
+bool onShownKeyboard(const Vec2& location) {
+  const CollegeMenu* menu = Application::getMenu();
+  const PreschoolKeyboard* keyboard = menu ? menu->getKeyboard() : nullptr;
+  if (!keyboard || !keyboard->isKeyboardVisible() || !KivoButton::isShownInTree(keyboard)) return false;
+  const Node* area = keyboard->getFrame() ? static_cast<const Node*>(keyboard->getFrame()) : keyboard->getPanel();
+  return area && area->worldBoundingBox().containsPoint(location);
+}
 
 }  // namespace
 
@@ -224,6 +236,81 @@ void FoliaExplanation::setDelegate(KivoButtonDelegate* delegate) { close_->setDe
 void FoliaExplanation::removeDelegate() { close_->setDelegate(nullptr); }
 
 bool FoliaExplanation::isOpen() const { return close_->isVisible(); }
+
+// --- touches ------------------------------------------------------------------------------------
+
+void FoliaExplanation::onEnter() {
+  KivoNode::onEnter();
+  TouchDispatcher& touches = Director::instance().touchDispatcher();
+  touches.removeDelegate(this);
+  touches.addTargetedDelegate(this, kTouchPriority, true);
+}
+
+void FoliaExplanation::onExit() {
+  Director::instance().touchDispatcher().removeDelegate(this);
+  handed_.clear();
+  KivoNode::onExit();
+}
+
+bool FoliaExplanation::takesTouchAt(const Vec2& location) const {
+  if (!isOpen() || !isRunning() || !KivoButton::isShownInTree(this)) return false;
+  if (onShownKeyboard(location)) return false;
+  if (background_->worldBoundingBox().containsPoint(location)) return true;
+  // The close button may stand out past the card's edge.
+  const Sprite* picture = close_->getNormalPicture();
+  return picture && picture->getContentSize().width > 0 && picture->getContentSize().height > 0 &&
+         picture->worldBoundingBox().containsPoint(location);
+}
+
+FoliaExplanation::Handed* FoliaExplanation::handedFor(const Touch* touch) {
+  if (!touch) return nullptr;
+  for (Handed& h : handed_)
+    if (h.touchId == touch->getId()) return &h;
+  return nullptr;
+}
+
+void FoliaExplanation::forget(const Touch* touch) {
+  if (!touch) return;
+  std::erase_if(handed_, [&](const Handed& h) { return h.touchId == touch->getId(); });
+}
+
+bool FoliaExplanation::ccTouchBegan(Touch* touch, Event* event) {
+  if (!touch || !takesTouchAt(touch->getLocation())) return false;
+  forget(touch);
+  Handed handed;
+  handed.touchId = touch->getId();
+  // The close button first: it lies over the view.
+  if (close_->ccTouchBegan(touch, event)) {
+    handed.part = close_.get();
+    handed.keep = close_.get();
+  } else if (scroll_->ccTouchBegan(touch, event)) {
+    handed.part = scroll_.get();
+    handed.keep = scroll_.get();
+  }
+  handed_.push_back(std::move(handed));
+  return true;
+}
+
+void FoliaExplanation::ccTouchMoved(Touch* touch, Event* event) {
+  if (Handed* h = handedFor(touch); h && h->part) h->part->ccTouchMoved(touch, event);
+}
+
+void FoliaExplanation::ccTouchEnded(Touch* touch, Event* event) {
+  Handed* h = handedFor(touch);
+  if (!h) return;
+  // The part may close the panel or end the scene: kept until the call returns.
+  const Handed handed = *h;
+  forget(touch);
+  if (handed.part) handed.part->ccTouchEnded(touch, event);
+}
+
+void FoliaExplanation::ccTouchCancelled(Touch* touch, Event* event) {
+  Handed* h = handedFor(touch);
+  if (!h) return;
+  const Handed handed = *h;
+  forget(touch);
+  if (handed.part) handed.part->ccTouchCancelled(touch, event);
+}
 
 void FoliaExplanation::describe(JsonWriter& out, float windowHeight) const {
   KivoNode::describe(out, windowHeight);

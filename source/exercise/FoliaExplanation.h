@@ -28,11 +28,18 @@
 //
 // The background picture, the text label, the sponsor label and the picture are transparent
 // while the panel is closed and fade (0.3 s) in at open and out at close.
+//
+// Touches: while open (and shown), the panel takes every touch that begins on its card or its
+// close button before the nodes under it, whatever they registered: it registers at priority
+// kTouchPriority, swallows, and hands the touch to its close button, else to its scroll view.
+// The menu overlay's keyboard, drawn over every scene, keeps the touches that land on it.
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/input/TouchDispatcher.h"
 #include "engine/scene/Sprite.h"
 #include "engine/ui/ScrollView.h"
 #include "source/layout/KivoNode.h"
@@ -42,8 +49,10 @@ class KivoButtonDelegate;
 class KivoLabelNode;
 class KivoSpriteNode;
 
-class FoliaExplanation : public KivoNode {
+class FoliaExplanation : public KivoNode, public engine::TouchDelegate {
  public:
+  // Before the priority 0 every other node takes touches at.
+  static constexpr int kTouchPriority = -1;
   static constexpr int kBackgroundTag = 1;
   static constexpr int kScrollTag = 2;
   static constexpr int kCloseTag = 5;
@@ -83,6 +92,17 @@ class FoliaExplanation : public KivoNode {
   // Whether the close button shows.
   virtual bool isOpen() const;
 
+  // Registers for touches at kTouchPriority; the exit unregisters.
+  void onEnter() override;
+  void onExit() override;
+  // Open and shown, a touch on the card or the close button is the panel's (see above).
+  bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
+  void ccTouchMoved(engine::Touch* touch, engine::Event* event) override;
+  void ccTouchEnded(engine::Touch* touch, engine::Event* event) override;
+  void ccTouchCancelled(engine::Touch* touch, engine::Event* event) override;
+  // Whether a touch at `location` (window space) would be the panel's now.
+  bool takesTouchAt(const engine::Vec2& location) const;
+
   // The name the panel was last opened under; empty after close.
   const std::string& getOpenName() const { return openName_; }
   // Where open puts the view, and where close sends it, in the background's space.
@@ -108,6 +128,14 @@ class FoliaExplanation : public KivoNode {
   bool hasContent() const;
   // Every part that fades with the panel, to `opacity` over `seconds`.
   void fadeAll(uint8_t opacity, float seconds);
+  // The part a claimed touch was handed to (null: none took it, the panel only keeps it).
+  struct Handed {
+    int touchId = 0;
+    engine::TouchDelegate* part = nullptr;
+    engine::RefPtr<engine::Node> keep;
+  };
+  Handed* handedFor(const engine::Touch* touch);
+  void forget(const engine::Touch* touch);
 
   std::string openName_;
   engine::RefPtr<KivoSpriteNode> background_;
@@ -120,4 +148,5 @@ class FoliaExplanation : public KivoNode {
   engine::Vec2 home_;
   float contentWidth_ = 0;
   float labelWidth_ = 0;
+  std::vector<Handed> handed_;
 };

@@ -366,8 +366,10 @@ void PreschoolField::buildDomino(const FieldDefinition& definition) {
     pictureSize_ = Size(b.height, b.width);
   }
   layOut(*this, pictureSize_);
-  const Vec2 centre(pictureSize_.width * 0.5f,
-                    definition.upDown ? pictureSize_.height / 1.3f : pictureSize_.height * 0.5f);
+  // In the laid-out box: pictureSize is unscaled, and at a fit other than 1 would put the
+  // picture off the box.
+  const Size c = getContentSize();
+  const Vec2 centre(c.width * 0.5f, definition.upDown ? c.height / 1.3f : c.height * 0.5f);
   backgroundPosition_ = background_->getPosition();
   background_->setPosition(centre);
   stateContainer_->setPosition(centre);

@@ -67,6 +67,26 @@ class RateEaseOut : public ActionInterval {
   float rate_ = 1;
 };
 
+// Every move of a field carries this tag: a new move, a re-layout or a finger picking the field
+// up replaces the move under way, and nothing else (a resize, a fade, a turn) is stopped.
+constexpr int kMoveTag = 0x4d56;
+
+// A hole's resize to the width of the field dropped on it (resizeTo).
+constexpr int kResizeTag = 0x525a;
+
+void stopTagged(Node* node, int tag) {
+  while (node->getActionByTag(tag)) node->stopActionByTag(tag);
+}
+
+void stopMoves(Node* node) { stopTagged(node, kMoveTag); }
+
+void runMove(Node* node, Action* move) {
+  stopMoves(node);
+  if (!move) return;
+  move->setTag(kMoveTag);
+  node->runAction(move);
+}
+
 ActionInterval* easedFade(float duration, uint8_t opacity) {
   return easeExponentialOut(FadeTo::create(duration, opacity));
 }
@@ -213,6 +233,8 @@ bool PreschoolField::ccTouchBeganEnabled(Touch* touch, Event* event) {
 
 bool PreschoolField::ccTouchBegan(Touch* touch, Event* event) {
   if (disabled_ || !beginTouch(touch, event)) return false;
+  // The finger holds the field now: a move still under way would pull it away.
+  if (drag_ && !drawsLine_) stopMoves(this);
   if (touching_ && drawsLine_ && dragLine_) {
     Application::playClick();
     stopPicture(dragLine_.get());
@@ -258,10 +280,7 @@ void PreschoolField::ccTouchEnded(Touch* touch, Event* event) {
   PreschoolFieldDelegate* d = delegate_.get();
   if (!d) return;
   d->touchEnded(this, touch, event);
-  if (!placed_) {
-    stopAllActions();
-    runAction(easeBounceOut(FieldMoveTo::create(0.6f, touchStartPosition_)));
-  }
+  if (!placed_) runMove(this, easeBounceOut(FieldMoveTo::create(0.6f, touchStartPosition_)));
   placed_ = false;
 }
 
@@ -301,7 +320,9 @@ void PreschoolField::moveInside(PreschoolField* box, float value, int) {
   const float boxWidth = box->getContentSize().width;
   if (isDragLabel() && size.width > boxWidth)
     clipRect_ = Rect(-boxWidth * 0.5f, -size.height * 0.5f, boxWidth * 0.95f, size.height);
-  runAction(Spawn::create(RateEaseOut::create(FieldMoveTo::create(0.3f, p), 0.2f), RotateTo::create(0.4f, 360)));
+  // The turn apart from the move: a move replaced early must not leave the field askew.
+  runMove(this, RateEaseOut::create(FieldMoveTo::create(0.3f, p), 0.2f));
+  runAction(RotateTo::create(0.4f, 360));
   setZOrder(box->attachedCount_);
   if (value > 0) ++box->valuedCount_;
 }
@@ -310,24 +331,23 @@ void PreschoolField::moveLeft(float distance) {
   if (disabled_) return;
   placed_ = true;
   const Vec2 at = getPosition();
-  runAction(easeBackOut(FieldMoveTo::create(0.5f, Vec2(at.x - distance, at.y))));
+  runMove(this, easeBackOut(FieldMoveTo::create(0.5f, Vec2(at.x - distance, at.y))));
 }
 
 void PreschoolField::moveTo(float x, bool force) {
   if (disabled_ && !force) return;
   placed_ = true;
-  runAction(easeBackOut(FieldMoveTo::create(0.5f, Vec2(x, touchStartPosition_.y))));
+  runMove(this, easeBackOut(FieldMoveTo::create(0.5f, Vec2(x, touchStartPosition_.y))));
 }
 
 void PreschoolField::moveToXY(const Vec2& point, bool force) {
   if (disabled_ && !force) return;
   placed_ = true;
-  runAction(easeBackOut(FieldMoveTo::create(0.5f, point)));
+  runMove(this, easeBackOut(FieldMoveTo::create(0.5f, point)));
 }
 
 void PreschoolField::moveToLastPosition() {
-  stopAllActions();
-  runAction(easeBounceOut(FieldMoveTo::create(0.6f, touchStartPosition_)));
+  runMove(this, easeBounceOut(FieldMoveTo::create(0.6f, touchStartPosition_)));
   placed_ = false;
 }
 
@@ -344,7 +364,7 @@ void PreschoolField::moveOut(const Vec2& point, bool stay) {
   box_ = nullptr;
   if (label_) colourText(label_.get(), label_->getKivoLabelColor());
   fade(background_.get(), 0.5f, 255);
-  if (!stay) runAction(easeBackOut(FieldMoveTo::create(0.5f, point)));
+  if (!stay) runMove(this, easeBackOut(FieldMoveTo::create(0.5f, point)));
 }
 
 // --- geometry ------------------------------------------------------------------------------
@@ -517,21 +537,26 @@ void PreschoolField::setPosition(const Vec2& position) {
 
 void PreschoolField::setPositionWithAnimation(const Vec2& position) {
   newPosition_ = position;
-  stopAllActions();
-  runAction(easeExponentialIn(FieldMoveTo::create(0.5f, position)));
+  // Only the move: a placeholder's resize under way must still end in its new width.
+  runMove(this, easeExponentialIn(FieldMoveTo::create(0.5f, position)));
 }
 
 void PreschoolField::resizeTo(PreschoolField* item) {
   savedContentSize_ = getContentSize();
   WeakPtr<PreschoolField> resized(item);
-  runAction(Sequence::create(easedFade(0.5f, 0), CallFunc::create([this, resized] {
-                               // An item destroyed meanwhile gives no width.
-                               if (PreschoolField* f = resized.get()) adjustContentSize(f);
-                             })));
-  item->runAction(easeExponentialOut(FieldMoveTo::create(0.5f, newPosition_)));
+  stopTagged(this, kResizeTag);
+  Action* resize = Sequence::create(easedFade(0.5f, 0), CallFunc::create([this, resized] {
+                                      // An item destroyed meanwhile gives no width.
+                                      if (PreschoolField* f = resized.get()) adjustContentSize(f);
+                                    }));
+  resize->setTag(kResizeTag);
+  runAction(resize);
+  runMove(item, easeExponentialOut(FieldMoveTo::create(0.5f, newPosition_)));
 }
 
 void PreschoolField::restoreMe() {
+  // Left before its resize ended: the width of the field that has gone must not come after.
+  stopTagged(this, kResizeTag);
   fade(background_.get(), 0.5f, 255);
   setContentSize(Size(savedContentSize_.width, getContentSize().height));
   if (PreschoolFieldDelegate* d = delegate_.get()) d->renderPositions();

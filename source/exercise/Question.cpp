@@ -105,11 +105,106 @@ void placeAll(const std::vector<PreschoolField*>& fields, const std::vector<Vec2
   for (std::size_t i = 0; i < fields.size() && i < positions.size(); ++i) fields[i]->setPosition(positions[i]);
 }
 
+// What a field shows, in its parent's space: its background picture, else its own box. A
+// picture answer draws its picture centred on its own lower-left corner, not on its middle.
+Rect drawnBox(const PreschoolField* field) {
+  const Node* background = field->getChildByTag(PreschoolField::kBackgroundTag);
+  if (background && background->isVisible() && background->getContentSize().width > 0 &&
+      background->getContentSize().height > 0)
+    return field->nodeToParentTransform().applyToRect(background->boundingBox());
+  return field->boundingBox();
+}
+
 // The letter a text answer shows: "A" for the first, then on; past "Z" two letters ("AA"), so
 // that a long list never shows a character that is no letter.
 std::string answerLetter(int index) {
   if (index < 26) return std::string(1, char('A' + index));
   return std::string(1, char('A' + (index / 26 - 1) % 26)) + char('A' + index % 26);
+}
+
+// --- fitting the answers on the screen ---------------------------------------------------------
+
+// How far the answers keep from the screen's edges, the bar and the title panel (scaled).
+constexpr float kAnswerMargin = 16;
+
+Rect unionOf(const Rect& a, const Rect& b, bool& any) {
+  if (!any) {
+    any = true;
+    return b;
+  }
+  return a.unionWithRect(b);
+}
+
+// The lowest edge of what stands along the top of `frame` (the bar with its buttons, the banner,
+// the title panel: whatever lies wholly in its upper half), in the question's space; the frame's
+// top when nothing does.
+float answersTop(const Question& q, const Size& frame) {
+  float top = frame.height;
+  for (const Node* child : q.getChildren()) {
+    if (!child->isVisible() || child == q.getQuestionNode() || child == q.getPictureBox() ||
+        child == q.getBackground())
+      continue;
+    std::vector<Rect> boxes{child->boundingBox()};
+    const AffineTransform toQuestion = child->nodeToParentTransform();
+    for (const Node* part : child->getChildren())
+      if (part->isVisible()) boxes.push_back(toQuestion.applyToRect(part->boundingBox()));
+    for (const Rect& box : boxes)
+      if (box.size.width > 0 && box.size.height > 0 && box.minY() > frame.height / 2) top = std::min(top, box.minY());
+  }
+  return top;
+}
+
+// The picture box's frame and zoom button, in the question's space; empty without a box.
+Rect pictureBoxArea(const Question& q) {
+  const FoliaImageBox* box = q.getPictureBox();
+  if (!box || !box->isVisible()) return Rect();
+  const AffineTransform toQuestion = box->nodeToParentTransform();
+  Rect area;
+  bool any = false;
+  for (int tag : {FoliaImageBox::kFrameTag, FoliaImageBox::kZoomInTag})
+    if (const Node* part = box->getChildByTag(tag); part && part->isVisible())
+      area = unionOf(area, toQuestion.applyToRect(part->boundingBox()), any);
+  return area;
+}
+
+// Once the fields stand where the rules put them: when what they show (the draggable answers
+// at their start places among them) leaves the screen's answer area, the question node shrinks
+// (never grows) and moves so that the block stands centred in the area. The fields keep their
+// own coordinates, so drops and the checking, which go through the node's transform, hold.
+void fitAnswersOnScreen(Question& q) {
+  KivoNode* node = q.getQuestionNode();
+  if (!node) return;
+  Rect block;
+  bool any = false;
+  for (int i = 0; i <= Question::kLastFieldTag - Question::kFirstFieldTag; ++i)
+    if (const PreschoolField* f = q.fieldAt(i); f && f->isVisible() && !QuestionLayout::isLineBreak(itemOf(f)))
+      block = unionOf(block, drawnBox(f), any);
+  if (!any) return;
+  Size frame = q.getContentSize();
+  if (!(frame.width > 0) || !(frame.height > 0)) frame = Director::instance().getWinSize();
+  const float margin = kAnswerMargin * Application::scaleRatio;
+  const std::vector<Rect> areas =
+      QuestionLayout::answerAreas(frame, answersTop(q, frame), pictureBoxArea(q), margin);
+  const QuestionLayout::BlockFit fit =
+      QuestionLayout::fitBlock(node->nodeToParentTransform().applyToRect(block), areas);
+  if (getenv("DEBUGFIT")) {
+    Rect b = node->nodeToParentTransform().applyToRect(block);
+    fprintf(stderr, "FIT block %.1f %.1f %.1f %.1f moves %d scale %f centre %.1f %.1f areas %zu\n", b.origin.x, b.origin.y, b.size.width, b.size.height, fit.moves, fit.scale, fit.centre.x, fit.centre.y, areas.size());
+    for (const Rect& a : areas) fprintf(stderr, "   area %.1f %.1f %.1f %.1f\n", a.origin.x, a.origin.y, a.size.width, a.size.height);
+  }
+  if (fit.moves && !getenv("NOFIT")) {
+    node->setScale(node->getScaleX() * fit.scale);
+    const Vec2 centre = node->nodeToParentTransform().apply(Vec2(block.midX(), block.midY()));
+    node->setPosition(node->getPosition() + (fit.centre - centre));
+  }
+
+  // The domino shade is as wide as the screen: it spans it, from its left edge, wherever the
+  // node stands.
+  if (Node* shade = node->getChildByTag(Question::kDominoLayerTag); shade && node->getScaleX() > 0) {
+    const float left = node->nodeToParentTransform().inverse().apply(Vec2(0, 0)).x;
+    shade->setPosition(Vec2(left, shade->getPosition().y));
+    shade->setContentSize(Size(frame.width / node->getScaleX(), shade->getContentSize().height));
+  }
 }
 
 template <class Delegate, class Holder>
@@ -172,6 +267,8 @@ bool Question::init(Node* parent, KivoButtonDelegate* buttonDelegate, PlistDicti
   }
 
   buildFields();
+  fitAnswersOnScreen(*this);
+  if (questionNode_) questionNodeHome_ = questionNode_->getPosition();
 
   placedCount_ = 0;
   outsideCount_ = answerCount_;
@@ -312,10 +409,20 @@ void Question::addField(PreschoolField* field, int z) {
   const int index = field->getTag() - kFirstFieldTag;
   field->setDelegate(this);
   questionNode_->addChild(field, z, kFirstFieldTag + index);
+  if (index >= 0 && index < kMaxFields) {
+    if (fieldIndex_.size() <= size_t(index)) fieldIndex_.resize(size_t(index) + 1);
+    fieldIndex_[size_t(index)] = field;
+  }
 }
 
 PreschoolField* Question::fieldAt(int index) const {
   if (!questionNode_ || index < 0 || index >= kMaxFields) return nullptr;
+  // Judging a drop asks for every field several times: the index answers without a walk of
+  // the children, as long as the field is still where it was added.
+  if (size_t(index) < fieldIndex_.size()) {
+    PreschoolField* f = fieldIndex_[size_t(index)].get();
+    if (f && f->getParent() == questionNode_.get() && f->getTag() == kFirstFieldTag + index) return f;
+  }
   return dynamic_cast<PreschoolField*>(questionNode_->getChildByTag(kFirstFieldTag + index));
 }
 
@@ -499,7 +606,9 @@ void Question::buildFields() {
       }
       slots = 2 * kPuzzlePieces;
       answerCount_ = fixedCount_ = kPuzzlePieces;
-      placeAll(bases, centredOn(middle, QuestionLayout::puzzlePlaces(itemsOf(bases), ref.unit)));
+      const std::vector<Item> baseItems = itemsOf(bases);
+      placeAll(bases, centredOn(middle, QuestionLayout::keepPuzzlePlacesApart(
+                                            QuestionLayout::puzzlePlaces(baseItems, ref.unit), baseItems)));
       break;
     }
     case QuestionKind::Listening:
@@ -557,9 +666,17 @@ void Question::buildFields() {
         const std::vector<Vec2> places =
             centredOn(middle, QuestionLayout::pictureAnswers(answerCount_, ref, width, hasPicture_));
         for (PreschoolField* f : fields) {
-          f->setScale(1.0f);
+          f->setScale(QuestionLayout::pictureAnswerScale(f->getContentSize().width, ref));
           const std::size_t j = std::size_t(f->getTag() - kFirstFieldTag);
           if (j < places.size()) f->setPosition(places[j]);
+        }
+        // A picture answer draws its picture centred on its own origin, half a picture left of
+        // and below its middle: the node moves by that much, so that the pictures stand on
+        // their places while the fields keep them as their positions.
+        if (!fields.empty()) {
+          const Rect shown = drawnBox(fields.front());
+          const Vec2 offset = fields.front()->getPosition() - Vec2(shown.midX(), shown.midY());
+          node->setPosition(node->getPosition() + offset * node->getScaleX());
         }
       } else {
         for (PreschoolField* f : fields) {

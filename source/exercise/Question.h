@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "engine/base/Ref.h"
+#include "engine/base/WeakRef.h"
 #include "engine/io/PlistValue.h"
 #include "engine/scene/Scene.h"
 #include "source/exercise/PreschoolFieldDelegate.h"
@@ -240,4 +241,6 @@ class Question : public KivoNode,
   float looseStartX_ = 0;
   float looseRowY_ = 0;
   engine::Rect textArea_;
+  // The fields by index as addField added them (fieldAt checks each is still there).
+  std::vector<engine::WeakPtr<PreschoolField>> fieldIndex_;
 };

@@ -1,22 +1,35 @@
 #include "source/exercise/QuestionAnswer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "source/exercise/PreschoolFieldDefinition.h"
 
 std::string bracketed(const std::vector<std::string>& entries) {
   std::string out = "[";
-  for (const std::string& e : entries) out += e + ",";
+  for (const std::string& e : entries) {
+    out += e;
+    out += ',';
+  }
   if (out.size() > 1) out.pop_back();
-  return out + "]";
+  out += ']';
+  return out;
 }
 
 std::string bracketed(const std::vector<int>& numbers) {
-  std::vector<std::string> texts;
-  texts.reserve(numbers.size());
-  for (int n : numbers) texts.push_back(std::to_string(n));
-  return bracketed(texts);
+  // Built after every drop of a hundred fields: written in place, without a text per number.
+  std::string out = "[";
+  out.reserve(2 + numbers.size() * 4);
+  char digits[16];
+  for (int n : numbers) {
+    const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+    out.append(digits, end);
+    out += ',';
+  }
+  if (out.size() > 1) out.pop_back();
+  out += ']';
+  return out;
 }
 
 std::string blackHoleAnswerText(const std::vector<int>& boxOfCopy, int boxCount) {
@@ -40,7 +53,19 @@ std::vector<int> readingOrder(const std::vector<engine::Vec2>& positions, float 
   rows.reserve(positions.size());
   for (const engine::Vec2& p : positions) rows.push_back(std::round((double(top) - double(p.y)) / h));
   // A pick by row first: comparing rows and x at once misplaces a field moved to an earlier
-  // row at a larger x. Values that do not compare (not finite) keep their current order.
+  // row at a larger x. Picking the first smallest (row, x) each time is a stable sort when every
+  // value compares; values that do not (not finite) keep the pick's own order.
+  bool finite = true;
+  for (size_t i = 0; i < positions.size() && finite; ++i) finite = std::isfinite(rows[i]) && std::isfinite(positions[i].x);
+  if (finite) {
+    std::vector<int> order(positions.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+      return rows[size_t(a)] < rows[size_t(b)] ||
+             (rows[size_t(a)] == rows[size_t(b)] && positions[size_t(a)].x < positions[size_t(b)].x);
+    });
+    return order;
+  }
   std::vector<bool> placed(positions.size(), false);
   std::vector<int> order;
   order.reserve(positions.size());

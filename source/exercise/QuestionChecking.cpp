@@ -130,6 +130,46 @@ void unlink(PreschoolField* field) {
   field->setCovalue(nullptr);
 }
 
+// The layout's reference sizes, as the question's construction reads them.
+QuestionLayout::Reference referenceOf(const Question& q) {
+  KivoNode* node = q.getQuestionNode();
+  return QuestionLayout::reference(KivoDesigner::getNodeSize("question:imagebox", "image"),
+                                   node ? node->getContentSize().height : 0);
+}
+
+// The layout rules that centre a row on x = 0 stand for the question node's middle.
+float middleOf(const Question& q) {
+  KivoNode* node = q.getQuestionNode();
+  return node ? node->getContentSize().width / 2 : 0;
+}
+
+// Where `field`, an answer of a kind whose loose answers have no row of their own to go back
+// to, stood when the question was built: a black hole's copy in the centred row of copies, a
+// puzzle piece on the pile of pieces.
+std::optional<Vec2> looseStart(const Question& q, const PreschoolField* field) {
+  const QuestionLayout::Reference r = referenceOf(q);
+  if (q.getKind() == QuestionKind::Puzzle) return QuestionLayout::puzzlePieceStart(r.unit) + Vec2(middleOf(q), 0);
+  if (q.getKind() != QuestionKind::PutInBlackHoleBox) return std::nullopt;
+  const std::vector<Vec2> row = QuestionLayout::blackHoleCopies(q.getAnswerCount(), r, q.getHasPicture());
+  const int slot = field->getSlotNumber();
+  if (slot < 0 || size_t(slot) >= row.size()) return std::nullopt;
+  return row[size_t(slot)] + Vec2(middleOf(q), 0);
+}
+
+// A placed answer let go where no place is comes out of its place, back to where the loose
+// answers stand: without this a field put in by mistake could never be taken out again, and a
+// question whose answer leaves one out could no longer be right.
+void takeOut(Question& q, PreschoolField* field) {
+  unlink(field);
+  if (field->getBox()) field->moveOut(field->getPosition(), true);
+  field->setPlaced(true);  // no bounce back into the place it has left
+  if (std::optional<Vec2> start = looseStart(q, field)) {
+    field->moveToXY(*start, true);
+  } else {
+    q.renderPositions();
+  }
+}
+
 }  // namespace
 
 // --- touches ---------------------------------------------------------------------------------
@@ -209,12 +249,14 @@ bool Question::touchEnded(Node* node, Touch* touch, Event*) {
       // A place beside the box is where the learner let go.
       field->setPlaced(true);
       field->setCovalue(box);
+    } else if (field->getCovalue() == box) {
+      takeOut(*this, field);
     } else {
       field->setCovalue(nullptr);
     }
     // Shown as the box kinds show theirs: per answer field 0 when it is at its place, else -1.
     std::vector<int> places;
-    for (int i = fixedCount_; i <= lastIndex(*this); ++i) {
+    for (int i = fixedCount_, last = lastIndex(*this); i <= last; ++i) {
       PreschoolField* f = fieldAt(i);
       places.push_back(f && f->getCovalue() == box ? 0 : -1);
     }
@@ -228,29 +270,40 @@ bool Question::touchEnded(Node* node, Touch* touch, Event*) {
 
   if (isOrderKind(kind)) {
     // The current order: the order list's fields, then any it does not name.
+    // A drop re-orders every field: each is looked up once.
+    const std::vector<PreschoolField*> fields = fieldsOf(*this);
+    std::vector<PreschoolField*> byIndex(kMaxFields, nullptr);
+    for (PreschoolField* f : fields) byIndex[size_t(indexOf(f))] = f;
     std::vector<int> current;
+    current.reserve(fields.size());
     std::vector<bool> seen(kMaxFields, false);
     for (int i : orderList_) {
-      if (i >= 0 && i < kMaxFields && !seen[size_t(i)] && fieldAt(i)) {
+      if (i >= 0 && i < kMaxFields && !seen[size_t(i)] && byIndex[size_t(i)]) {
         seen[size_t(i)] = true;
         current.push_back(i);
       }
     }
-    for (PreschoolField* f : fieldsOf(*this)) {
+    for (PreschoolField* f : fields) {
       if (!seen[size_t(indexOf(f))]) current.push_back(indexOf(f));
     }
     std::vector<Vec2> positions;
-    for (int i : current) positions.push_back(fieldAt(i)->getPosition());
+    positions.reserve(current.size());
+    for (int i : current) positions.push_back(byIndex[size_t(i)]->getPosition());
     const float top = top_ + titleOffset_;  // the start the rows had at construction
     const std::vector<int> picks = readingOrder(positions, top, itemOf(field).height);
     std::vector<int> order;
-    std::vector<QuestionLayout::Item> items;
+    order.reserve(picks.size());
+    // Kept from drop to drop: a fresh block this large would make the allocator gather up every
+    // small block the last frame let go, which costs more than the whole re-ordering.
+    static std::vector<QuestionLayout::Item> items;
+    items.clear();
     for (int k : picks) {
       order.push_back(current[size_t(k)]);
-      items.push_back(itemOf(fieldAt(current[size_t(k)])));
+      items.push_back(itemOf(byIndex[size_t(current[size_t(k)])]));
     }
     const std::vector<Vec2> places = QuestionLayout::orderRows(items, top, rowWidth(*this));
-    for (size_t k = 0; k < order.size(); ++k) fieldAt(order[k])->moveToXY(places[k], true);
+    for (size_t k = 0; k < order.size() && k < places.size(); ++k)
+      byIndex[size_t(order[k])]->moveToXY(places[k], true);
     orderList_ = order;
     judgeDrop();
     return success_;
@@ -295,7 +348,9 @@ bool Question::touchEnded(Node* node, Touch* touch, Event*) {
   }
   if (target && indexOf(target) >= fixedCount_) return success_;  // on another answer: nothing
 
-  if (target && (kind == QuestionKind::Puzzle || isPlaceKind(kind))) {
+  if (!target) {
+    if (field->getCovalue() || field->getBox()) takeOut(*this, field);
+  } else if (kind == QuestionKind::Puzzle || isPlaceKind(kind)) {
     PreschoolField* occupant = target->getCovalue();
     if (!occupant || (occupant != field && occupant->getCovalue() != target)) {
       if (PreschoolField* old = field->getCovalue(); old && old != target) {
@@ -309,7 +364,7 @@ bool Question::touchEnded(Node* node, Touch* touch, Event*) {
         field->moveOverAndAdjust(target, 1.0f, index);
       }
     }
-  } else if (target) {
+  } else {
     if (field->getCovalue() != target) {
       if (PreschoolField* old = field->getCovalue(); old && old->getCovalue() == field) old->setCovalue(nullptr);
       field->setCovalue(target);
@@ -343,7 +398,7 @@ void Question::judgeDrop() {
     case QuestionKind::Puzzle:
     case QuestionKind::PutOnPlace: {
       std::vector<int> targets;
-      for (int i = fixedCount_; i <= lastIndex(*this); ++i) {
+      for (int i = fixedCount_, last = lastIndex(*this); i <= last; ++i) {
         targets.push_back(linkedTarget(fieldAt(i), fixedCount_, kind != QuestionKind::PutInBox));
       }
       answerText_ = targetsAnswerText(targets);
@@ -351,7 +406,7 @@ void Question::judgeDrop() {
     }
     case QuestionKind::PutInBlackHoleBox: {
       std::vector<int> boxOfCopy;
-      for (int i = fixedCount_; i <= lastIndex(*this); ++i) {
+      for (int i = fixedCount_, last = lastIndex(*this); i <= last; ++i) {
         if (fieldAt(i)) boxOfCopy.push_back(linkedTarget(fieldAt(i), fixedCount_, false));
       }
       answerText_ = blackHoleAnswerText(boxOfCopy, fixedCount_);
@@ -580,18 +635,18 @@ void Question::showCorrectAnswers() {
           copy->setCorrect(true);
         }
       }
-      // The rest stay outside: one row centred below the answer area.
-      const QuestionLayout::Reference r = QuestionLayout::reference(
-          KivoDesigner::getNodeSize("question:imagebox", "image"), questionNode_ ? questionNode_->getContentSize().height : 0);
-      const std::vector<Vec2> row =
-          QuestionLayout::blackHoleCopies(int(copies.size() - std::min(next, copies.size())), r, hasPicture_);
+      // The rest stay outside: one row centred below the answer area, on the node's middle as
+      // at construction.
+      const std::vector<Vec2> row = QuestionLayout::blackHoleCopies(
+          int(copies.size() - std::min(next, copies.size())), referenceOf(*this), hasPicture_);
       for (size_t k = next; k < copies.size(); ++k) {
         PreschoolField* copy = copies[k];
-        if (PreschoolField* box = copy->getBox()) box->removeItem(copy, 0);
+        // Out of the box it may lie in, which forgets it as it forgets the box.
+        if (copy->getBox()) copy->moveOut(copy->getPosition(), true);
         unlink(copy);
         copy->setCorrect(true);
         copy->runAction(ScaleTo::create(0.5f, 1.0f));
-        copy->moveToXY(row[k - next], true);
+        copy->moveToXY(row[k - next] + Vec2(middleOf(*this), 0), true);
       }
       judgeDrop();
       break;

@@ -126,6 +126,11 @@ std::vector<Vec2> pictureAnswers(int n, const Reference& r, float width, bool ha
   }
 }
 
+float pictureAnswerScale(float pictureWidth, const Reference& r) {
+  if (!(pictureWidth > 0) || !(r.w > 0) || r.w >= pictureWidth) return 1.0f;
+  return finiteOr(r.w / pictureWidth, 1.0f);
+}
+
 // --- "PutInOrder" -------------------------------------------------------------------------------
 
 std::vector<Vec2> orderRows(const std::vector<Item>& fields, float top, float width, float advance) {
@@ -249,6 +254,34 @@ std::vector<Vec2> puzzlePlaces(const std::vector<Item>& pieces, float unit) {
 
 Vec2 puzzlePieceStart(float unit) { return Vec2(0, -2 * unit); }
 
+std::vector<Vec2> keepPuzzlePlacesApart(std::vector<Vec2> places, const std::vector<Item>& pieces) {
+  const std::size_t n = std::min(places.size(), pieces.size());
+  auto half = [&](std::size_t i, bool width) { return 0.5f * (width ? pieces[i].width : pieces[i].height); };
+  // A thin seam: places that only touched would share an edge, and a drop there would find both.
+  auto gap = [&](std::size_t i, bool width) { return kPuzzleSeam * (width ? pieces[i].width : pieces[i].height); };
+  for (std::size_t row = 0; row < n; row += 3) {
+    float carried = 0;
+    for (std::size_t i = row; i < n && i < row + 3; ++i) {
+      places[i].x += carried;
+      if (i == row) continue;
+      const float clear = places[i - 1].x + half(i - 1, true) + half(i, true) + gap(i, true) - places[i].x;
+      if (clear > 0) {
+        places[i].x += clear;
+        carried += clear;
+      }
+    }
+  }
+  if (n > 3) {
+    float firstBottom = places[0].y - half(0, false), secondTop = places[3].y + half(3, false);
+    for (std::size_t i = 0; i < 3; ++i) firstBottom = std::min(firstBottom, places[i].y - half(i, false));
+    for (std::size_t i = 3; i < n; ++i) secondTop = std::max(secondTop, places[i].y + half(i, false));
+    const float drop = secondTop + gap(3, false) - firstBottom;
+    if (drop > 0)
+      for (std::size_t i = 3; i < n; ++i) places[i].y -= drop;
+  }
+  return places;
+}
+
 // --- "PutInBlackHoleBox" ------------------------------------------------------------------------
 
 std::vector<Vec2> blackHoleBoxes(int boxes, const Reference& r) {
@@ -367,6 +400,62 @@ std::vector<Vec2> connectColumn(const std::vector<Item>& items, bool left, float
     out.emplace_back(left ? it.width / 2 : nodeWidth - it.width / 2, y);
   }
   return out;
+}
+
+// --- fitting the answers on the screen ----------------------------------------------------------
+
+std::vector<Rect> answerAreas(const Size& frame, float top, const Rect& picture, float margin) {
+  const Rect area(margin, margin, frame.width - 2 * margin, top - 2 * margin);
+  if (!(area.size.width > 0) || !(area.size.height > 0)) return {};
+  const bool hasPicture = picture.size.width > 0 && picture.size.height > 0;
+  if (!hasPicture || !picture.intersectsRect(area)) return {area};
+  std::vector<Rect> out;
+  // Beside the picture: on the side with more room.
+  const float left = picture.minX() - margin - area.minX(), right = area.maxX() - (picture.maxX() + margin);
+  if (left >= right && left > 0) out.emplace_back(area.minX(), area.minY(), left, area.size.height);
+  if (right > left && right > 0) out.emplace_back(picture.maxX() + margin, area.minY(), right, area.size.height);
+  const float below = picture.minY() - margin - area.minY();
+  if (below > 0) out.emplace_back(area.minX(), area.minY(), area.size.width, below);
+  return out;
+}
+
+namespace {
+
+bool holds(const Rect& area, const Rect& block) {
+  // A hair of slack: positions that lie exactly on an edge come out of float sums.
+  constexpr float kSlack = 0.01f;
+  return block.minX() >= area.minX() - kSlack && block.maxX() <= area.maxX() + kSlack &&
+         block.minY() >= area.minY() - kSlack && block.maxY() <= area.maxY() + kSlack;
+}
+
+float shrinkInto(const Rect& area, const Rect& block) {
+  float scale = 1;
+  if (block.size.width > area.size.width) scale = std::min(scale, area.size.width / block.size.width);
+  if (block.size.height > area.size.height) scale = std::min(scale, area.size.height / block.size.height);
+  return std::isfinite(scale) && scale > 0 ? scale : 1.0f;
+}
+
+}  // namespace
+
+BlockFit fitBlock(const Rect& block, const std::vector<Rect>& areas) {
+  BlockFit fit;
+  fit.centre = Vec2(block.midX(), block.midY());
+  if (areas.empty() || (block.size.width <= 0 && block.size.height <= 0)) return fit;
+  for (const Rect& area : areas)
+    if (holds(area, block)) return fit;
+  const Rect* best = nullptr;
+  float bestScale = 0;
+  for (const Rect& area : areas) {
+    const float scale = shrinkInto(area, block);
+    if (!best || scale > bestScale) {
+      best = &area;
+      bestScale = scale;
+    }
+  }
+  fit.moves = true;
+  fit.scale = bestScale;
+  fit.centre = Vec2(best->midX(), best->midY());
+  return fit;
 }
 
 // --- the keyboard -------------------------------------------------------------------------------

@@ -71,6 +71,9 @@ LetterRow letterRow(const std::vector<Item>& slots, float top, float nodeWidth, 
 std::vector<engine::Vec2> textAnswers(const std::vector<Item>& answers, float top, float scaleRatio);
 // Picture answers by their count `n` (the table of places for 1 to 7; more all at (0, 0)).
 std::vector<engine::Vec2> pictureAnswers(int n, const Reference& r, float width, bool hasPicture);
+// A picture answer's scale: 1, shrunk to W when the picture is wider, so that pictures 1.1 W
+// apart never cover each other; 1 for a picture of no width.
+float pictureAnswerScale(float pictureWidth, const Reference& r);
 
 // --- "PutInOrder", "PutInOrder[AnswerText]" ---------------------------------------------------
 // Rows from (0, top): a field's centre at (x + width / 2, y - height); a field that would pass
@@ -113,6 +116,13 @@ PlaceFlow placeFlow(const std::vector<Item>& format, const std::vector<Item>& an
 std::vector<engine::Vec2> puzzlePlaces(const std::vector<Item>& pieces, float unit);
 // Where every movable piece starts.
 engine::Vec2 puzzlePieceStart(float unit);
+// The places above with each piece's own size kept clear: a piece that would cover the one
+// before it in its row (or come closer than a seam of kPuzzleSeam of its width) moves right
+// until the seam separates them, and the pieces after it in the row move with it; the second
+// row moves down until it lies wholly below the first, a seam of the fourth piece's height
+// apart. Places already that far apart stay as they are.
+constexpr float kPuzzleSeam = 0.04f;
+std::vector<engine::Vec2> keepPuzzlePlacesApart(std::vector<engine::Vec2> places, const std::vector<Item>& pieces);
 
 // --- "PutInBlackHoleBox" ----------------------------------------------------------------------
 // The boxes: S apart from S x B / -2, at y = 1.5 U.
@@ -157,6 +167,22 @@ engine::Rect reviewView(const engine::Size& node);
 // One column: x = half the item width (left) or node width - half of it (right); the first
 // centre at T - its height (T - height / 1.6 for a picture), each next 1.2 of its height lower.
 std::vector<engine::Vec2> connectColumn(const std::vector<Item>& items, bool left, float top, float nodeWidth);
+
+// --- fitting the answers on the screen -------------------------------------------------------
+// Where the answers may stand, in the question's space: inside `frame` by `margin` at the sides
+// and the bottom, and `margin` below `top` (the lowest edge of the bar and the title panel).
+// A picture box `picture` (empty: none) standing in that area leaves two choices: the part
+// beside it (on its wider side) and the part below it; otherwise the one area.
+std::vector<engine::Rect> answerAreas(const engine::Size& frame, float top, const engine::Rect& picture, float margin);
+struct BlockFit {
+  bool moves = false;   // false: the block lies inside an area and stays
+  float scale = 1;      // what the question node's scale is multiplied by: at most 1
+  engine::Vec2 centre;  // where the block's centre goes
+};
+// The block of answers (in the question's space) inside the first area that holds it stays;
+// otherwise it is shrunk (never grown) to the area that keeps it largest (the first of equals)
+// and stands centred there. Without an area, or for an empty block, nothing moves.
+BlockFit fitBlock(const engine::Rect& block, const std::vector<engine::Rect>& areas);
 
 // --- the keyboard -----------------------------------------------------------------------------
 // How far the question must move up so that a field whose position lies at `fieldY` on the

@@ -19,6 +19,8 @@
 #include "source/exercise/FoliaExplanation.h"
 #include "source/exercise/FoliaImageBox.h"
 #include "source/exercise/FoliaMascot.h"
+#include "source/exercise/PreschoolKey.h"
+#include "source/exercise/PreschoolKeyboard.h"
 #include "source/exercise/PreschoolMascot.h"
 #include "source/exercise/PreschoolSound.h"
 #include "source/shell/Application.h"
@@ -644,6 +646,105 @@ TEST_F(CompanionsTest, ThePanelsCloseButtonClosesItThroughItsSelectorOrTellsItsD
   EXPECT_EQ(delegate.presses.size(), 1u);
   tapAt(centreOf(panel->getCloseButton()));
   EXPECT_EQ(catcher->began, 1) << "a hidden close button takes no touch";
+}
+
+// --- the panel's touches ---------------------------------------------------------------------------
+
+// Where a touch lands, against the panel's card.
+enum class Landing { CloseButton, View, CardMiddle, CardEdge, Beside };
+
+struct PanelTouchCase {
+  const char* name;
+  bool open, shown;
+  Landing at;
+  int presses;     // the close button's presses
+  bool scrolled;   // the view followed the finger
+  int below;       // the touches a node under the panel, registered first, took
+};
+
+void PrintTo(const PanelTouchCase& c, std::ostream* os) { *os << c.name; }
+
+class PanelTouchTable : public CompanionsTest, public ::testing::WithParamInterface<PanelTouchCase> {};
+
+TEST_P(PanelTouchTable, TheOpenPanelTakesWhatLandsOnItsCardBeforeTheNodesBelow) {
+  const PanelTouchCase& c = GetParam();
+  bootCompanions();
+  // Registered before the panel, at the priority every node takes touches at, taking them all:
+  // the picture box's frame under the close button did so.
+  RefPtr<Catcher> below = Catcher::create();
+  scene->addChild(below.get());
+  below->registerTouches(0, true);
+  RefPtr<FoliaExplanation> panel = addPanel();
+  RecordingButtonDelegate delegate;
+  panel->setDelegate(&delegate);
+  panel->setText(longText(), 2);
+  if (c.open) panel->open("explanation");
+  panel->setVisible(c.shown);
+  seconds(0.4f);
+
+  const Rect card = panel->getBackground()->worldBoundingBox();
+  const Rect view = viewInWindow(panel->getScrollView());
+  Vec2 at;
+  switch (c.at) {
+    case Landing::CloseButton: at = centreOf(panel->getCloseButton()); break;
+    case Landing::View: at = Vec2(view.midX(), view.midY()); break;
+    case Landing::CardMiddle: at = Vec2(card.midX(), card.midY()); break;
+    case Landing::CardEdge: at = Vec2(card.minX() + 3, card.minY() + 3); break;
+    case Landing::Beside: at = Vec2(card.minX() - 10, card.midY()); break;
+  }
+  ASSERT_EQ(c.at == Landing::Beside, !card.containsPoint(at));
+  if (c.at == Landing::View) {
+    ASSERT_TRUE(view.containsPoint(at));
+  }
+  const Vec2 offset = panel->getScrollView()->getContentOffset();
+  director().dispatchTouch(TouchPhase::Began, at);
+  director().dispatchTouch(TouchPhase::Moved, at + Vec2(0, 20));
+  director().dispatchTouch(TouchPhase::Moved, at + Vec2(0, 40));
+  const bool scrolled = panel->getScrollView()->getContentOffset() != offset;
+  director().dispatchTouch(TouchPhase::Ended, at + Vec2(0, 40));
+  EXPECT_EQ(delegate.presses.size(), std::size_t(c.presses));
+  EXPECT_EQ(scrolled, c.scrolled);
+  EXPECT_EQ(below->began, c.below);
+  EXPECT_EQ(catcher->began, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Landings, PanelTouchTable,
+    ::testing::Values(PanelTouchCase{"closeButton", true, true, Landing::CloseButton, 1, false, 0},
+                      PanelTouchCase{"view", true, true, Landing::View, 0, true, 0},
+                      PanelTouchCase{"cardOffTheView", true, true, Landing::CardEdge, 0, false, 0},
+                      PanelTouchCase{"besideTheCard", true, true, Landing::Beside, 0, false, 1},
+                      PanelTouchCase{"closedCard", false, true, Landing::CardMiddle, 0, false, 1},
+                      PanelTouchCase{"hiddenOpenPanel", true, false, Landing::View, 0, false, 1}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CompanionsTest, TheShownKeyboardKeepsTheTouchesOnItOverTheOpenPanel) {
+  bootCompanions();
+  RefPtr<FoliaExplanation> panel = addPanel();
+  panel->setText("Une explication.", 2);
+  panel->open("clue");
+  PreschoolKeyboard* keyboard = menu->getKeyboard();
+  ASSERT_NE(keyboard, nullptr);
+  keyboard->setType(false);
+  keyboard->setLength(2);
+  keyboard->showKeyboard(0);
+  seconds(0.4f);
+  // A key of the letter set that the card lies under.
+  const Rect card = panel->getBackground()->worldBoundingBox();
+  PreschoolKey* key = nullptr;
+  for (int tag = PreschoolKeyboard::kFirstKeyTag; tag <= PreschoolKeyboard::kLastKeyTag && !key; ++tag) {
+    PreschoolKey* k = keyboard->activeKey(tag);
+    if (k && card.containsPoint(centreOf(k))) key = k;
+  }
+  ASSERT_NE(key, nullptr) << "no key under the card";
+  const Vec2 at = centreOf(key);
+  EXPECT_FALSE(panel->takesTouchAt(at));
+  tapAt(at);
+  EXPECT_EQ(keyboard->getTyped().front(), key->getName());
+
+  keyboard->hideKeyboard();
+  seconds(0.6f);
+  EXPECT_TRUE(panel->takesTouchAt(at)) << "hidden, it lies over the card no more";
 }
 
 // Fills the overlay's slots while it is on screen and empties them in its exit.

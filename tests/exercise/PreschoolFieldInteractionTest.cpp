@@ -721,6 +721,21 @@ TEST_F(FieldDrag, ALabelTheQuestionPlacesStaysThere) {
   EXPECT_FALSE(field->isPlaced()) << "cleared for the next touch";
 }
 
+// A field still moving (the question lining the answers up again) is held by the finger that
+// picks it up: the move under way stops pulling it away.
+TEST_F(FieldDrag, ALabelPickedUpWhileItMovesFollowsTheFinger) {
+  field->setPositionWithAnimation(Vec2(700, 500));
+  step(0.1f);
+  const Vec2 at = field->getPosition();
+  ASSERT_NE(at, Vec2(300, 300));
+  Touch t = touchAt(at);
+  ASSERT_TRUE(field->ccTouchBegan(&t, nullptr));
+  t.moveTo(Vec2(200, 150));
+  field->ccTouchMoved(&t, nullptr);
+  step(0.6f);
+  EXPECT_EQ(field->getPosition(), Vec2(200, 150) + field->getGrabOffset());
+}
+
 TEST_F(FieldDrag, WithoutDragNothingFollowsAndNothingIsReported) {
   field->setDrag(false, false);
   drag(Vec2(700, 500));
@@ -915,6 +930,29 @@ TEST_F(FieldMoves, MovingIntoAnotherBoxLeavesTheFirst) {
   EXPECT_EQ(l->getClipRect(), Rect(-125, -20, 237.5f, 40));
 }
 
+// A move replaces the one under way, whatever started it; the turn into the box goes on even
+// when the finger takes the field on its way in.
+TEST_F(FieldMoves, AMoveIntoABoxReplacesTheMoveUnderWayAndEndsUpright) {
+  BareField* b = box(Vec2(500, 400));
+  BareField* l = label(100, 1);
+  l->setDrag(true, false);
+  l->setPositionWithAnimation(Vec2(100, 300));  // lined up again by the question
+  step(0.1f);
+  l->moveInside(b, 0, 0);
+  step(0.6f);
+  const Vec2 inBox = l->getPosition();
+  EXPECT_TRUE(b->insideBounds().containsPoint(inBox)) << inBox.x << ", " << inBox.y;
+
+  l->setRotation(30);
+  l->moveInside(b, 0, 0);
+  step(0.1f);
+  Touch t = touchAt(l->getPosition());
+  ASSERT_TRUE(l->ccTouchBegan(&t, nullptr));
+  step(0.5f);
+  EXPECT_EQ(l->getRotation(), 360);
+  l->ccTouchCancelled(&t, nullptr);
+}
+
 TEST_F(FieldMoves, OnlyDraggedLabelsAreCut) {
   BareField* b = box(Vec2(500, 400));
   BareField* picture = BareField::make(question.get(), "image", Size(400, 100), Vec2(), 1);
@@ -995,6 +1033,37 @@ TEST_F(FieldHole, MovingOutToStayLeavesTheWordWhereItIs) {
   EXPECT_EQ(word->getPosition(), Vec2(600, 300));
   EXPECT_TRUE(word->isPlaced());
   EXPECT_EQ(word->getBox(), nullptr);
+}
+
+// Quick hands: a word taken out before its hole has widened leaves the hole its own width;
+// the hole moved to its new place meanwhile still widens.
+TEST_F(FieldHole, AHoleKeepsTheWidthOfWhatLiesInItWhateverTheTiming) {
+  const struct {
+    const char* name;
+    bool takenOut;
+    bool movedMeanwhile;
+    float width;
+  } cases[] = {
+      {"taken out at once", true, false, 150},
+      {"moved by the question meanwhile", false, true, 220},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    BareField* h = BareField::make(question.get(), "dragplaceholder", Size(150, 60), Vec2(600, 300), 91);
+    h->withBackground("questionbuttonshort-placeholder.png");
+    h->setDelegate(&delegate);
+    BareField* w = label(220, 2);
+    w->insideValue_ = 1;
+    w->moveOverAndAdjust(h, 1, 0);
+    step(0.1f);
+    if (c.takenOut) w->moveOut(Vec2(100, 100), true);
+    if (c.movedMeanwhile) h->setPositionWithAnimation(Vec2(650, 300));
+    step(0.6f);
+    EXPECT_EQ(h->getContentSize(), Size(c.width, 60));
+    if (c.movedMeanwhile) {
+      EXPECT_EQ(h->getPosition(), Vec2(650, 300));
+    }
+  }
 }
 
 // The hole widens after its fade; a word destroyed meanwhile gives it no width to take.

@@ -130,6 +130,45 @@ INSTANTIATE_TEST_SUITE_P(
                       OrientationCase{"upDownTrue", R"(["domino","34",1,true])", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The picture stands on the field's laid-out box at every fit, upright or turned, centred or
+// raised (up-down: its middle at the box's height / 1.3).
+struct DominoFitCase {
+  const char* name;
+  float w, h;  // the window: 2048 x 1536 has fit 1, 1024 x 768 fit 0.5
+  const char* definition;
+  bool upDown;
+};
+
+void PrintTo(const DominoFitCase& c, std::ostream* os) { *os << c.name; }
+
+class DominoFits : public FieldTest, public ::testing::WithParamInterface<DominoFitCase> {};
+
+TEST_P(DominoFits, ThePictureStandsOnTheBox) {
+  const DominoFitCase& c = GetParam();
+  bootFields(c.w, c.h);
+  PreschoolField* f = addField(c.definition);
+  ASSERT_NE(f, nullptr);
+  const Size box = f->getContentSize();
+  for (Node* picture : {static_cast<Node*>(f->getBackground()), static_cast<Node*>(f->getStateContainer())}) {
+    EXPECT_FLOAT_EQ(picture->getPosition().x, box.width * 0.5f);
+    EXPECT_FLOAT_EQ(picture->getPosition().y, c.upDown ? box.height / 1.3f : box.height * 0.5f);
+  }
+  const Rect shown = f->getBackground()->boundingBox();
+  EXPECT_NEAR(shown.size.width, box.width, 0.01);
+  EXPECT_NEAR(shown.size.height, box.height, 0.01);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DominoFits,
+    ::testing::Values(DominoFitCase{"flatFitOne", 2048, 1536, R"(["domino","34",1])", false},
+                      DominoFitCase{"flatFitHalf", 1024, 768, R"(["domino","34",1])", false},
+                      DominoFitCase{"turnedFitHalf", 1024, 768, R"(["domino","34",0])", false},
+                      DominoFitCase{"placeholderFitHalf", 1024, 768, R"(["dominoplaceholder","",1])", false},
+                      DominoFitCase{"upDownFitOne", 2048, 1536, R"(["domino","34",1,"1"])", true},
+                      DominoFitCase{"upDownFitHalf", 1024, 768, R"(["domino","34",1,"1"])", true},
+                      DominoFitCase{"phone", 960, 640, R"(["domino","12",1])", false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // --- what each kind shows -----------------------------------------------------------------------
 
 struct KindCase {

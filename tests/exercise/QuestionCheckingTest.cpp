@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -100,6 +101,10 @@ class CheckingTest : public questiontest::QuestionTest {
     bootQuestion(1024, 768, 160, places);
     for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
       writeRgbaPicture(std::string("content/") + name, 120, 100, [](int, int) { return Color4B(20, 90, 20, 255); });
+    // The places' own pictures, so that a drop aims at the middle of what a place shows.
+    for (int i = 0; i < 6; ++i)
+      writeRgbaPicture("content/puzzleset6__0000s_000" + std::to_string(i) + "_A" + std::to_string(i + 1) + ".png", 120,
+                       100, [](int, int) { return Color4B(90, 90, 90, 255); });
   }
 
   // The question of `e` as the player builds it: the keyboard set for a typing kind first.
@@ -119,13 +124,14 @@ class CheckingTest : public questiontest::QuestionTest {
   // The window point at the middle of field `index`'s picture.
   Vec2 centre(const Question* q, int index) const { return backgroundCentre(q->fieldAt(index)); }
 
-  // As the host's drag-field: down on the field, a few moves, up at the target (+ d).
-  void drag(const Question* q, int index, Vec2 to) {
+  // As the host's drag-field: down on the field, a few moves, up at the target (+ d). Then
+  // `settle` seconds pass: by default every move and re-ordering ends before the next action.
+  void drag(const Question* q, int index, Vec2 to, float settle = 1.0f) {
     const Vec2 from = centre(q, index);
     touchDown(from);
     for (int i = 1; i <= 4; ++i) touchMove(from + (to - from) * (float(i) / 4));
     touchUp(to);
-    step(1.0f);  // every move and re-ordering settles before the next action
+    step(settle);
   }
   void tap(const Question* q, int index) {
     tapAt(centre(q, index));
@@ -156,8 +162,10 @@ class CheckingTest : public questiontest::QuestionTest {
   }
 
   // Runs the actions of `script`, one a line: "tap N", "drag N M [DX DY]" (onto field M's
-  // middle moved by DX, DY window pixels, y up), "type TEXT", "wait S". Unless `strict`, an
-  // action on a field or key that is missing is passed over.
+  // middle moved by DX, DY window pixels, y up), "flick N M [DX DY]" (the same, the next action
+  // a tenth of a second later, while the moves still run), "out N X Y" (field N let go at the
+  // window point X, Y, where no field lies), "type TEXT", "wait S". Unless `strict`, an action on
+  // a field or key that is missing is passed over.
   void play(const Question* q, const std::string& script, bool strict = true) {
     std::istringstream lines(script);
     std::string line;
@@ -171,7 +179,7 @@ class CheckingTest : public questiontest::QuestionTest {
         if (!strict && !q->fieldAt(n)) continue;
         ASSERT_NE(q->fieldAt(n), nullptr) << line;
         tap(q, n);
-      } else if (verb == "drag") {
+      } else if (verb == "drag" || verb == "flick") {
         int n = 0, m = 0;
         float dx = 0, dy = 0;
         words >> n >> m;
@@ -179,7 +187,14 @@ class CheckingTest : public questiontest::QuestionTest {
         if (!strict && (!q->fieldAt(n) || !q->fieldAt(m))) continue;
         ASSERT_NE(q->fieldAt(n), nullptr) << line;
         ASSERT_NE(q->fieldAt(m), nullptr) << line;
-        drag(q, n, centre(q, m) + Vec2(dx, dy));
+        drag(q, n, centre(q, m) + Vec2(dx, dy), verb == "flick" ? 0.1f : 1.0f);
+      } else if (verb == "out") {
+        int n = 0;
+        float x = 0, y = 0;
+        words >> n >> x >> y;
+        if (!strict && !q->fieldAt(n)) continue;
+        ASSERT_NE(q->fieldAt(n), nullptr) << line;
+        drag(q, n, Vec2(x, y));
       } else if (verb == "type") {
         std::string text;
         words >> text;
@@ -190,6 +205,44 @@ class CheckingTest : public questiontest::QuestionTest {
         step(s);
       } else if (!verb.empty()) {
         FAIL() << "unknown action " << line;
+      }
+    }
+  }
+
+  // Where each field stands, by tag.
+  static std::map<int, Vec2> positionsOf(const Question* q) {
+    std::map<int, Vec2> at;
+    for (PreschoolField* f : fieldsOf(q)) at[f->getTag()] = f->getPosition();
+    return at;
+  }
+
+  // What the fields show against their links, once the moves have ended: an answer in a box or
+  // on a place stands on it (overlaps it: a full box's last row may reach past its edge); a
+  // placeholder takes the width of the answer on it, or its own when
+  // empty; with `start` (where the fields stood when the question opened), an answer linked to
+  // nothing stands where it started.
+  static void expectStandsAsLinked(const Question* q, const std::map<int, Vec2>* start = nullptr) {
+    for (PreschoolField* f : fieldsOf(q)) {
+      const int i = f->getTag() - Question::kFirstFieldTag;
+      if (i < q->getFixedCount()) {
+        if (f->getType() != "dragplaceholder" && f->getType() != "dragplaceholdershort") continue;
+        PreschoolField* on = f->getCovalue();
+        const bool holds = on && on->getCovalue() == f;
+        EXPECT_FLOAT_EQ(f->getContentSize().width,
+                        holds ? on->getContentSize().width : f->getSavedContentSize().width)
+            << "place " << i << (holds ? " holding " : " empty");
+        continue;
+      }
+      const Vec2 at = f->getPosition();
+      if (PreschoolField* place = f->getBox()) {
+        EXPECT_NE(f->getCovalue(), nullptr) << "field " << i << " lies in place " << place->getTag() - 200
+                                            << ", linked to nothing";
+        EXPECT_TRUE(place->insideBounds().intersectsRect(f->insideBounds()))
+            << "field " << i << " at (" << at.x << ", " << at.y << ") off its place " << place->getTag() - 200;
+      } else if (!f->getCovalue() && start && start->count(f->getTag())) {
+        const Vec2 from = start->at(f->getTag());
+        EXPECT_EQ(at, from) << "field " << i << " at (" << at.x << ", " << at.y << "), linked to nothing, started at ("
+                            << from.x << ", " << from.y << ")";
       }
     }
   }
@@ -238,6 +291,13 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"PutInBoxWrong", kBox, "drag 2 1; drag 3 0; drag 4 0; drag 5 1", false},
         JudgeCase{"PutInBoxOneLeftOut", kBox, "drag 2 0; drag 3 1; drag 4 0", false},
         JudgeCase{"PutInBoxMovedToTheOtherBox", kBox, "drag 2 1; drag 3 1; drag 4 0; drag 5 1; drag 2 0", true},
+        JudgeCase{"PutInBoxQuickDrops", kBox, "flick 2 0; flick 3 1; flick 4 0; flick 5 1", true},
+        // An item that belongs in no box, put in one, is taken out again.
+        JudgeCase{"PutInBoxTakenBackOut",
+                  {"PutInBox", kBox.questions, "[0,1,0,-1]"}, "drag 2 0; drag 3 1; drag 4 0; drag 5 1; out 5 900 300",
+                  true},
+        JudgeCase{"PutInBoxLeftInABox", {"PutInBox", kBox.questions, "[0,1,0,-1]"}, "drag 2 0; drag 3 1; drag 4 0; drag 5 1",
+                  false},
         JudgeCase{"PutAroundBoxAbove", kAbove, "drag 1 0 0 60", true},
         JudgeCase{"PutAroundBoxAboveNotBelow", kAbove, "drag 1 0 0 -60", false},
         JudgeCase{"PutAroundBoxBelow", kBelow, "drag 1 0 0 -60", true},
@@ -249,6 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"BlackHoleOneInEachBox", kHole, "drag 2 0; drag 3 1", false},
         JudgeCase{"BlackHoleAllInBoxZero", kHole, "drag 2 0; drag 3 0; drag 4 0", false},
         JudgeCase{"BlackHoleMovedBetweenBoxes", kHole, "drag 2 1; drag 3 0; drag 2 0", true},
+        JudgeCase{"BlackHoleOneTakenBackOut", kHole, "drag 2 0; drag 3 0; drag 4 1; out 4 900 500", true},
         JudgeCase{"PuzzleRight", kPuzzle, "drag 6 0; drag 7 1; drag 8 2; drag 9 3; drag 10 4; drag 11 5", true},
         JudgeCase{"PuzzleTwoSwapped", kPuzzle, "drag 6 1; drag 7 0; drag 8 2; drag 9 3; drag 10 4; drag 11 5",
                   false},
@@ -256,6 +317,9 @@ INSTANTIATE_TEST_SUITE_P(
                   kPuzzle, "drag 6 1; drag 6 0; drag 7 1; drag 8 2; drag 9 3; drag 10 4; drag 11 5", true},
         JudgeCase{"PuzzleOccupiedPlaceTakesNoOther",
                   kPuzzle, "drag 7 0; drag 6 0; drag 8 2; drag 9 3; drag 10 4; drag 11 5", false},
+        // Every place taken, two pieces swapped: one comes out, and the two can be put right.
+        JudgeCase{"PuzzleSwappedThenPutRight", kPuzzle,
+                  "drag 6 1; drag 7 0; drag 8 2; drag 9 3; drag 10 4; drag 11 5; out 7 900 500; drag 6 0; drag 7 1", true},
         JudgeCase{"MarkCorrectWordsRight", kWords, "tap 1; tap 3", true},
         JudgeCase{"MarkCorrectWordsWrong", kWords, "tap 1; tap 2", false},
         JudgeCase{"MarkCorrectWordsOneMore", kWords, "tap 0; tap 1; tap 3", false},
@@ -265,6 +329,10 @@ INSTANTIATE_TEST_SUITE_P(
         JudgeCase{"PutOnPlaceSwapped", kPlace, "drag 7 1; drag 9 5", false},
         JudgeCase{"PutOnPlaceOneMore", kPlace, "drag 7 5; drag 9 1; drag 8 5", true},
         JudgeCase{"PutOnPlaceMovedOn", kPlace, "drag 9 5; drag 9 1; drag 7 5", true},
+        JudgeCase{"PutOnPlaceQuickDrops", kPlace, "flick 7 5; flick 9 1", true},
+        // The answer that belongs nowhere, put on a place, is taken out for the right one.
+        JudgeCase{"PutOnPlaceTakenBackOut", kPlace, "drag 8 5; out 8 900 400; drag 7 5; drag 9 1", true},
+        JudgeCase{"PutOnPlaceTextTakenBackOut", kPlaceText, "drag 7 2; out 7 900 400; drag 8 2; drag 6 5", true},
         JudgeCase{"PutOnPlaceTextRight", kPlaceText, "drag 8 2; drag 6 5", true},
         JudgeCase{"PutOnPlaceTextWrong", kPlaceText, "drag 7 2; drag 6 5", false},
         JudgeCase{"PutOnPlaceTextHalf", kPlaceText, "drag 8 2", false},
@@ -324,10 +392,15 @@ TEST_P(DropState, FollowsTheLinksWhicheverWayAFieldWent) {
   const DropCase& c = GetParam();
   Question* q = build(c.question);
   ASSERT_NE(q, nullptr);
+  const std::map<int, Vec2> start = positionsOf(q);
   play(q, c.actions);
   EXPECT_EQ(q->getAnswerText(), c.answerText);
   EXPECT_EQ(q->getPlacedCount(), c.placed);
   EXPECT_EQ(q->getOutsideCount(), c.outside);
+  step(1.0f);
+  // The order kinds move every field on a drop.
+  const bool ordered = q->getKind() == QuestionKind::PutInOrder || q->getKind() == QuestionKind::PutInOrderAnswerText;
+  expectStandsAsLinked(q, ordered ? nullptr : &start);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,13 +410,29 @@ INSTANTIATE_TEST_SUITE_P(
         DropCase{"BoxMovedToTheOtherBox", kBox, "drag 2 1; drag 2 0", "[0,-1,-1,-1]", 1, 3},
         DropCase{"BoxSameBoxTwice", kBox, "drag 2 0; drag 2 0", "[0,-1,-1,-1]", 1, 3},
         DropCase{"BoxDropOnAnotherAnswerLeavesAll", kBox, "drag 2 0; drag 3 4", "[0,-1,-1,-1]", 1, 3},
+        DropCase{"BoxQuickSecondDrop", kBox, "flick 2 0; flick 3 1", "[0,1,-1,-1]", 2, 2},
+        DropCase{"BoxQuickDropsIntoOneBox", kBox, "flick 2 0; flick 3 0; flick 4 0", "[0,0,0,-1]", 3, 1},
+        DropCase{"BoxTakenBackOut", kBox, "drag 2 0; drag 3 0; out 2 900 300", "[-1,0,-1,-1]", 1, 3},
+        DropCase{"BoxTakenBackOutQuickly", kBox, "flick 2 0; out 2 900 300", "[-1,-1,-1,-1]", 0, 4},
+        DropCase{"BoxOutsideUnplacedStays", kBox, "out 2 900 300", "[-1,-1,-1,-1]", 0, 4},
         DropCase{"BlackHoleMoved", kHole, "drag 2 1; drag 2 0; drag 3 0", "[1,2,0]", 2, 1},
         DropCase{"BlackHoleAllInOneBox", kHole, "drag 2 1; drag 3 1; drag 4 1", "[0,0,3]", 3, 0},
+        DropCase{"BlackHoleQuickDrops", kHole, "flick 2 1; flick 3 1; flick 4 0", "[0,1,2]", 3, 0},
+        DropCase{"BlackHoleTakenBackOut", kHole, "drag 2 1; drag 3 1; out 2 900 500", "[2,0,1]", 1, 2},
         DropCase{"AroundPlacedTwice", kAbove, "drag 1 0 0 60; drag 1 0 0 70", "[0]", 1, 0},
+        // Missed, it goes back where it started, not to the place it has left.
         DropCase{"AroundPlacedThenMissed", kAbove, "drag 1 0 0 60; drag 1 0 0 -60", "[-1]", 0, 1},
+        DropCase{"AroundInsideThenMissed", kInside, "drag 1 0; drag 1 0 0 300", "[-1]", 0, 1},
         DropCase{"PuzzleMovedOn", kPuzzle, "drag 6 1; drag 6 0", "[0,-1,-1,-1,-1,-1]", 1, 5},
         DropCase{"PuzzleOccupied", kPuzzle, "drag 6 0; drag 7 0", "[0,-1,-1,-1,-1,-1]", 1, 5},
+        DropCase{"PuzzleQuickDrops", kPuzzle, "flick 6 0; flick 7 1; flick 8 2", "[0,1,2,-1,-1,-1]", 3, 3},
+        DropCase{"PuzzleTakenBackOut", kPuzzle, "drag 6 0; drag 7 1; out 6 900 500", "[-1,1,-1,-1,-1,-1]", 1, 5},
         DropCase{"PlaceMovedOn", kPlace, "drag 9 5; drag 9 1", "[-1,-1,1]", 1, 2},
+        DropCase{"PlaceQuickDrops", kPlace, "flick 7 5; flick 9 1", "[5,-1,1]", 2, 1},
+        DropCase{"PlaceQuicklyMovedOn", kPlace, "flick 9 5; flick 9 1", "[-1,-1,1]", 1, 2},
+        DropCase{"PlaceTakenBackOut", kPlace, "drag 9 5; drag 7 1; out 9 900 400", "[1,-1,-1]", 1, 2},
+        DropCase{"PlaceTakenBackOutQuickly", kPlace, "flick 9 5; out 9 900 400", "[-1,-1,-1]", 0, 3},
+        DropCase{"PlaceTextQuickDrops", kPlaceText, "flick 8 2; flick 6 5", R"("dortlit")", 2, 1},
         DropCase{"PlaceTextEmptyPlaceholder", kPlaceText, "drag 6 5", R"("-1,lit")", 1, 2},
         DropCase{"ConnectPairs", kConnect, "drag 0 4; drag 2 3", "[1,-1,0]", 0, 6},
         DropCase{"OrderDropped", kOrder201, "drag 2 0 -20 0", "[2,0,1]", 0, 3}),
@@ -465,6 +554,7 @@ TEST_P(ShowingTheAnswer, LeavesTheFieldsRightAsTheyStand) {
     EXPECT_EQ(q->getAnswerText(), c.question.answer);
   }
   EXPECT_EQ(q->isSuccessful(), verdict) << "the verdict stays what the learner did";
+  expectStandsAsLinked(q);
   for (PreschoolField* f : fieldsOf(q)) {
     const int i = f->getTag() - Question::kFirstFieldTag;
     const bool named = std::find(c.shownRight.begin(), c.shownRight.end(), i) != c.shownRight.end();
@@ -477,6 +567,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ShowCase{"Connect", kConnect, "drag 0 3; drag 1 5", {0, 1, 2, 3, 4, 5}, true},
         ShowCase{"PutInBox", kBox, "drag 2 1; drag 3 0", {2, 3, 4, 5}, true},
+        ShowCase{"PutInBoxUntouched", kBox, "", {2, 3, 4, 5}, true},
+        ShowCase{"PutInBoxJustAfterADrop", kBox, "flick 2 1", {2, 3, 4, 5}, true},
         ShowCase{"BlackHole", kHole, "drag 2 1; drag 3 1; drag 4 1", {2, 3, 4}, true},
         ShowCase{"Puzzle", kPuzzle, "drag 6 1; drag 7 0", {}, true},
         ShowCase{"PutOnPlace", kPlace, "drag 7 1; drag 9 5", {7, 9}, true},
@@ -550,6 +642,8 @@ TEST_F(CheckingTest, ABlackHolesCopiesLeftOutsideStandInOneRow) {
   EXPECT_EQ(q->fieldAt(4)->getCovalue(), nullptr);
   EXPECT_EQ(q->fieldAt(1)->getAttachedCount(), 0);
   EXPECT_FLOAT_EQ(q->fieldAt(4)->getScale(), 1.0f);
+  // Centred on the answer area's middle, as the copies were at the start.
+  EXPECT_FLOAT_EQ(q->fieldAt(4)->getPosition().x, q->getQuestionNode()->getContentSize().width / 2);
 }
 
 // --- once answered ------------------------------------------------------------------------------

@@ -836,3 +836,55 @@ TEST_F(QuestionTest, TheDumpCarriesTheQuestionsState) {
 }
 
 }  // namespace
+namespace {
+TEST_F(QuestionTest, ZZDebugPuzzle) {
+  std::string places;
+  for (int n = 1; n <= 6; ++n)
+    places += dict(PreschoolFieldPuzzle::placeSceneName(n), dict("Sizes", str("puzzle", "{120,100}")));
+  bootQuestion(1024, 768, 160, places);
+  for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
+    writeRgbaPicture(std::string("content/") + name, 120, 100, [](int, int) { return Color4B(20, 90, 20, 255); });
+  Question* q = open({{"type", "Puzzle"}, {"questions", R"([["image","a.png"],["image","b.png"],["image","c.png"],["image","d.png"],["image","e.png"],["image","f.png"]])"}, {"answer", "[0,1,2,3,4,5]"}});
+  step(0.5f);
+  for (int i = 0; i < 12; ++i) {
+    PreschoolField* f = q->fieldAt(i);
+    Rect b = f->boundingBox();
+    Vec2 c = backgroundCentre(f);
+    printf("%d pos %.1f %.1f box %.1f %.1f %.1f %.1f centre %.1f %.1f z %d\n", i, f->getPosition().x, f->getPosition().y, b.origin.x, b.origin.y, b.size.width, b.size.height, c.x, c.y, f->getZOrder());
+  }
+  for (int k = 0; k < 6; ++k) {
+    const Vec2 from = backgroundCentre(q->fieldAt(6 + k)), to = backgroundCentre(q->fieldAt(k));
+    touchDown(from);
+    for (int i = 1; i <= 4; ++i) touchMove(from + (to - from) * (float(i) / 4));
+    touchUp(to);
+    step(1);
+    printf("after %d: %s  piece at %.1f %.1f\n", k, q->getAnswerText().c_str(), q->fieldAt(6+k)->getPosition().x, q->fieldAt(6+k)->getPosition().y);
+  }
+  printf("node scale %f pos %f %f\n", q->getQuestionNode()->getScale(), q->getQuestionNode()->getPosition().x, q->getQuestionNode()->getPosition().y);
+}
+}
+namespace {
+TEST_F(QuestionTest, ZZDebugHole) {
+  bootQuestion();
+  Question* q = open({{"type", "PutInBlackHoleBox"}, {"questions", R"({"boxes":[["box_1","Léa"],["box_2","Tom"]],"questions":["draglabelsmall","pomme"]})"}, {"answer", "[1,2,0]"}});
+  step(0.5f);
+  auto show = [&](const char* when) {
+    printf("%s answer %s node scale %f\n", when, q->getAnswerText().c_str(), q->getQuestionNode()->getScale());
+    for (int i = 0; i < 5; ++i) {
+      PreschoolField* f = q->fieldAt(i);
+      Rect b = f->boundingBox();
+      Vec2 c = backgroundCentre(f);
+      printf("  %d pos %.1f %.1f box %.1f %.1f %.1f %.1f centre %.1f %.1f\n", i, f->getPosition().x, f->getPosition().y, b.origin.x, b.origin.y, b.size.width, b.size.height, c.x, c.y);
+    }
+  };
+  show("start");
+  for (int k = 2; k < 5; ++k) {
+    const Vec2 from = backgroundCentre(q->fieldAt(k)), to = backgroundCentre(q->fieldAt(1));
+    touchDown(from);
+    for (int i = 1; i <= 4; ++i) touchMove(from + (to - from) * (float(i) / 4));
+    touchUp(to);
+    step(1);
+    show("after");
+  }
+}
+}

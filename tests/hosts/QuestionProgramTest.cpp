@@ -6,6 +6,7 @@
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <sstream>
@@ -205,6 +206,49 @@ class QuestionProgram : public hosttest::ProgramTest<::testing::Test> {
     }
     return out;
   }
+  // `actions` with each "out TAG" line written out as a drag-field of TAG to the point of the
+  // window farthest from every field of `opened` (no place lies there), aimed from the picture
+  // of field 200, which stands still in the kinds played with (a box, a base piece, the first
+  // word of a text); "" when there is no field 200.
+  static std::string withOuts(const std::string& actions, const Shown& opened, const Box& window) {
+    float bx = 0, by = 0, best = -1;
+    for (int i = 1; i < 20; ++i) {
+      for (int j = 1; j < 20; ++j) {
+        const float px = window.x + window.w * float(i) / 20, py = window.y + window.h * float(j) / 20;
+        float nearest = 1e9f;
+        for (const cJSON* f : opened.fields) {
+          const Box b = boxOf(f);
+          const float dx = std::max({b.x - px, 0.0f, px - (b.x + b.w)});
+          const float dy = std::max({b.y - py, 0.0f, py - (b.y + b.h)});
+          nearest = std::min(nearest, dx * dx + dy * dy);
+        }
+        if (nearest > best) {
+          best = nearest;
+          bx = px;
+          by = py;
+        }
+      }
+    }
+    const cJSON* first = nullptr;
+    for (const cJSON* f : opened.fields)
+      if (cJSON_GetObjectItemCaseSensitive(f, "tag")->valueint == 200) first = childTagged(f, 1);
+    if (!first) return "";
+    const Box p = boxOf(first);
+    const float dx = bx - (p.x + p.w / 2), dy = by - (p.y + p.h / 2);
+    std::istringstream in(actions);
+    std::string out;
+    for (std::string line; std::getline(in, line);) {
+      int tag = 0;
+      if (std::sscanf(line.c_str(), "out %d", &tag) != 1) {
+        out += line + "\n";
+        continue;
+      }
+      out += "drag-field " + std::to_string(tag) + " 200 " + std::to_string(dx) + " " + std::to_string(dy) + "\n";
+    }
+    return out;
+  }
+  // The dumps read so far (the last is the newest).
+  const std::vector<cJSON*>& dumpsSoFar() const { return dumps_; }
   static std::string typeOf(int chapter, int index) {
     engine::RefPtr<engine::PlistDictionary> db =
         engine::readPlistDictionaryFile(std::string(LUMARET_CONTENT_DIR) + "universal/db-tablet.plist");
@@ -376,6 +420,95 @@ TEST_F(QuestionProgram, ShowAnswerNeedsAQuestionAndShowsItsAnswer) {
   }
   EXPECT_EQ(letters, "chat");
   EXPECT_EQ(correct, 4);
+}
+
+// Quick drops (no time between them), answers taken back out of their places, and the shown
+// answer: each answer a container holds stands on it, and the verdict follows.
+struct Placing {
+  int index;
+  const char* type;
+  const char* actions;  // as kChapterOne's, plus "out TAG" (let go where no place is)
+  bool right;
+};
+
+const Placing kPlacings[] = {
+    {3, "PutInBox", "drag-field 202 200\ndrag-field 203 201\ndrag-field 204 200\ndrag-field 205 201\n", true},
+    {3, "PutInBox", "drag-field 202 201\nadvance 0.2\nshow-answer\n", false},
+    {3, "PutInBox", "drag-field 202 201\nadvance 0.2\nout 202\nadvance 0.2\ndrag-field 202 200\n", false},
+    // One copy is left out: all four in, one taken back out.
+    {5, "PutInBlackHoleBox",
+     "drag-field 202 200\ndrag-field 203 200\ndrag-field 204 201\ndrag-field 205 201\nadvance 1\nout 205\n", true},
+    {5, "PutInBlackHoleBox", "drag-field 202 201\nshow-answer\n", false},
+    // "poisson" belongs on no place: put on one, taken out for "chien".
+    {10, "PutOnPlace", "drag-field 208 205\nadvance 0.2\nout 208\ndrag-field 207 205\ndrag-field 209 201\n", true},
+    {10, "PutOnPlace", "drag-field 209 205\nadvance 0.2\ndrag-field 209 201\ndrag-field 207 205\n", true},
+    {11, "PutOnPlace[AnswerText]", "drag-field 210 202\ndrag-field 208 205\n", true},
+    // Every place taken with two pieces swapped: one comes out, and both go right.
+    {6, "Puzzle",
+     "drop 206 201\ndrop 207 200\ndrop 208 202\ndrop 209 203\ndrop 210 204\ndrop 211 205\nadvance 1\nout 207\n"
+     "advance 1\ndrop 206 200\nadvance 1\ndrop 207 201\n",
+     true},
+};
+
+TEST_F(QuestionProgram, EachAnswerStandsOnThePlaceThatHoldsIt) {
+  for (const Placing& p : kPlacings) {
+    ASSERT_EQ(typeOf(1, p.index), p.type) << "question 1:" << p.index << " is not the one this table plays";
+    const std::string open = "'question 1:" + std::to_string(p.index) + "'";
+    SCOPED_TRACE(open + " " + p.actions);
+    const hosttest::RunResult first = run("advance 3\ndump\n", {"--open", open});
+    ASSERT_EQ(first.status, 0) << first.err;
+    const std::vector<Shown> opened = shown(first.out);
+    ASSERT_EQ(opened.size(), 1u);
+    const cJSON* question = nullptr;
+    for (cJSON* d : dumpsSoFar()) question = findClass(cJSON_GetObjectItemCaseSensitive(d, "scene"), "Question");
+    ASSERT_NE(question, nullptr);
+    std::string actions = withOuts(p.actions, opened[0], boxOf(question));
+    ASSERT_FALSE(actions.empty());
+    if (actions.find("drop ") != std::string::npos) actions = withDrops(actions, opened[0]);
+    ASSERT_FALSE(actions.empty());
+
+    const hosttest::RunResult r = run("advance 3\n" + actions + "advance 2\ndump\n", {"--open", open});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Shown> s = shown(r.out);
+    ASSERT_EQ(s.size(), 1u);
+    EXPECT_EQ(s[0].success, p.right);
+    std::map<int, const cJSON*> byTag;
+    for (const cJSON* f : s[0].fields) byTag[cJSON_GetObjectItemCaseSensitive(f, "tag")->valueint] = f;
+    int held = 0;
+    for (const auto& [tag, container] : byTag) {
+      const cJSON* t = nullptr;
+      cJSON_ArrayForEach(t, cJSON_GetObjectItemCaseSensitive(container, "attached")) {
+        ASSERT_TRUE(byTag.count(t->valueint)) << t->valueint;
+        const Box place = boxOf(container), field = boxOf(byTag[t->valueint]);
+        const bool overlaps = field.x < place.x + place.w && place.x < field.x + field.w &&
+                              field.y < place.y + place.h && place.y < field.y + field.h;
+        EXPECT_TRUE(overlaps) << "field " << t->valueint << " held by " << tag << " stands off it";
+        ++held;
+      }
+    }
+    EXPECT_GT(held, 0) << "something is held";
+  }
+}
+
+// The domino pieces' pictures stand on their boxes at every preset.
+TEST_F(QuestionProgram, DominoPicturesStandOnTheirBoxes) {
+  for (const char* device : {"tablet", "tablet-hd", "phone", "phone-small"}) {
+    SCOPED_TRACE(device);
+    const hosttest::RunResult r = run("advance 3\ndump\n", {"--open", "'question 1:2'", "--device", device});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<Shown> s = shown(r.out);
+    ASSERT_EQ(s.size(), 1u);
+    int dominoes = 0;
+    for (const cJSON* f : s[0].fields) {
+      const cJSON* picture = childTagged(f, 1);
+      ASSERT_NE(picture, nullptr);
+      const Box box = boxOf(f), shownBox = boxOf(picture);
+      EXPECT_NEAR(shownBox.x + shownBox.w / 2, box.x + box.w / 2, 1.0) << cJSON_GetObjectItemCaseSensitive(f, "tag")->valueint;
+      EXPECT_NEAR(shownBox.y + shownBox.h / 2, box.y + box.h / 2, 1.0) << cJSON_GetObjectItemCaseSensitive(f, "tag")->valueint;
+      ++dominoes;
+    }
+    EXPECT_EQ(dominoes, 6);
+  }
 }
 
 }  // namespace
