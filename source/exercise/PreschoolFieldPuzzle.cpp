@@ -62,3 +62,11 @@ void PreschoolFieldPuzzle::describe(JsonWriter& out, float windowHeight) const {
   PreschoolField::describe(out, windowHeight);
   out.key("pieceCount").value(pieceCount_);
 }
+
+void PreschoolFieldPuzzle::moveOverAndAdjust(PreschoolField* box, float value, int index) {
+  PreschoolField::moveOverAndAdjust(box, value, index);
+  if (SpriteContainer* picture = getBackground()) {
+    picture->stopAllActions();
+    picture->setOpacity(255);
+  }
+}

@@ -22,6 +22,9 @@ class PreschoolFieldPuzzle : public PreschoolField {
   const char* className() const override { return "PreschoolFieldPuzzle"; }
   // Adds "pieceCount".
   void describe(engine::JsonWriter& out, float windowHeight) const override;
+  // As any field's, but the piece stays shown: its background is its picture, which a label's
+  // fade over a hole would hide.
+  void moveOverAndAdjust(PreschoolField* box, float value, int index) override;
 
   // The place a piece belongs to, from 1: number + 1 for a base piece, number + 1 - pieceCount
   // for a movable one.

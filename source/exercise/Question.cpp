@@ -169,8 +169,9 @@ Rect pictureBoxArea(const Question& q) {
 
 // Once the fields stand where the rules put them: when what they show (the draggable answers
 // at their start places among them) leaves the screen's answer area, the question node shrinks
-// (never grows) and moves so that the block stands centred in the area. The fields keep their
-// own coordinates, so drops and the checking, which go through the node's transform, hold.
+// (never grows) and moves so that the block stands inside it, centred across (fitBlock). The
+// fields keep their own coordinates, so drops and the checking, which go through the node's
+// transform, hold.
 void fitAnswersOnScreen(Question& q) {
   KivoNode* node = q.getQuestionNode();
   if (!node) return;
@@ -187,12 +188,7 @@ void fitAnswersOnScreen(Question& q) {
       QuestionLayout::answerAreas(frame, answersTop(q, frame), pictureBoxArea(q), margin);
   const QuestionLayout::BlockFit fit =
       QuestionLayout::fitBlock(node->nodeToParentTransform().applyToRect(block), areas);
-  if (getenv("DEBUGFIT")) {
-    Rect b = node->nodeToParentTransform().applyToRect(block);
-    fprintf(stderr, "FIT block %.1f %.1f %.1f %.1f moves %d scale %f centre %.1f %.1f areas %zu\n", b.origin.x, b.origin.y, b.size.width, b.size.height, fit.moves, fit.scale, fit.centre.x, fit.centre.y, areas.size());
-    for (const Rect& a : areas) fprintf(stderr, "   area %.1f %.1f %.1f %.1f\n", a.origin.x, a.origin.y, a.size.width, a.size.height);
-  }
-  if (fit.moves && !getenv("NOFIT")) {
+  if (fit.moves) {
     node->setScale(node->getScaleX() * fit.scale);
     const Vec2 centre = node->nodeToParentTransform().apply(Vec2(block.midX(), block.midY()));
     node->setPosition(node->getPosition() + (fit.centre - centre));
@@ -350,6 +346,18 @@ void Question::buildPicture() {
   if (!pictureBox_) return;
   addChild(pictureBox_.get(), 6);
   hasPicture_ = true;
+
+  // The picture zooms up from the box: where nothing is typed (the box then need not stay above
+  // the keyboard) the box moves down as far as its zoomed picture needs to stay on the screen.
+  const bool typing = data_.kind == QuestionKind::TypeOnKeyboard || data_.kind == QuestionKind::FillEmptyPlaces;
+  const Node* frame = pictureBox_->getChildByTag(FoliaImageBox::kFrameTag);
+  if (typing || !frame) return;
+  const float origin = pictureBox_->nodeToParentTransform().apply(Vec2()).y;
+  const float zoomed = pictureBox_->zoomFactor() * pictureBox_->getPicture()->getContentSize().height;
+  const float lower = QuestionLayout::pictureBoxLowering(origin, zoomed, frame->boundingBox().size.height / 2,
+                                                        Director::instance().getWinSize().height,
+                                                        kAnswerMargin * Application::scaleRatio);
+  pictureBox_->setPosition(pictureBox_->getPosition() - Vec2(0, lower));
 }
 
 void Question::buildTitle() {

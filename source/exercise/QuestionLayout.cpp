@@ -50,6 +50,14 @@ float mathTitleScale(float pictureWidth, float panelWidth, float designScale, bo
 
 bool halvesNumberFont(int questionNumber) { return std::to_string(questionNumber).size() > 3; }
 
+float pictureBoxLowering(float originY, float zoomedHeight, float frameHalfHeight, float screenHeight, float margin) {
+  const float top = originY + zoomedHeight / 3 + zoomedHeight / 2;
+  const float past = top + margin - screenHeight;
+  const float room = originY - frameHalfHeight - margin;
+  const float lower = std::min(past, room);
+  return std::isfinite(lower) && lower > 0 ? lower : 0;
+}
+
 // --- "TypeOnKeyboard" ---------------------------------------------------------------------------
 
 LetterRow letterRow(const std::vector<Item>& slots, float top, float nodeWidth, float questionWidth, float width) {
@@ -454,7 +462,11 @@ BlockFit fitBlock(const Rect& block, const std::vector<Rect>& areas) {
   }
   fit.moves = true;
   fit.scale = bestScale;
-  fit.centre = Vec2(best->midX(), best->midY());
+  // Across, centred; up and down, moved no further than into the area, so that a block just
+  // under the title stays just under it.
+  const float half = 0.5f * block.size.height * bestScale;
+  const float low = best->minY() + half, high = best->maxY() - half;
+  fit.centre = Vec2(best->midX(), low <= high ? std::clamp(block.midY(), low, high) : best->midY());
   return fit;
 }
 

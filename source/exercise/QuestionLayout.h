@@ -55,6 +55,12 @@ bool halvesNumberFont(int questionNumber);
 // The chapter badge of chapter index 2 is scaled to 0.8 and moved left by a tenth of its width.
 constexpr float kSmallBadgeScale = 0.8f;
 
+// How far the picture box must stand lower so that its picture, zoomed to `zoomedHeight` from
+// the box's origin at `originY` (its middle a third of that height above the origin), stays
+// `margin` inside a screen `screenHeight` high; never so far that the frame, `frameHalfHeight`
+// around the origin, leaves the bottom, and 0 when it already fits.
+float pictureBoxLowering(float originY, float zoomedHeight, float frameHalfHeight, float screenHeight, float margin);
+
 // --- "TypeOnKeyboard" -------------------------------------------------------------------------
 struct LetterRow {
   std::vector<engine::Vec2> positions;
@@ -116,12 +122,13 @@ PlaceFlow placeFlow(const std::vector<Item>& format, const std::vector<Item>& an
 std::vector<engine::Vec2> puzzlePlaces(const std::vector<Item>& pieces, float unit);
 // Where every movable piece starts.
 engine::Vec2 puzzlePieceStart(float unit);
-// The places above with each piece's own size kept clear: a piece that would cover the one
-// before it in its row (or come closer than a seam of kPuzzleSeam of its width) moves right
-// until the seam separates them, and the pieces after it in the row move with it; the second
-// row moves down until it lies wholly below the first, a seam of the fourth piece's height
-// apart. Places already that far apart stay as they are.
+// The seam between puzzle places kept apart, in parts of a piece's size.
 constexpr float kPuzzleSeam = 0.04f;
+// The places above with each piece's own size kept clear: a piece that would cover the one
+// before it in its row (or come closer than a seam of its width) moves right until the seam
+// separates them, and the pieces after it in the row move with it; the second row moves down
+// until it lies wholly below the first, a seam of the fourth piece's height apart. Places
+// already that far apart stay as they are.
 std::vector<engine::Vec2> keepPuzzlePlacesApart(std::vector<engine::Vec2> places, const std::vector<Item>& pieces);
 
 // --- "PutInBlackHoleBox" ----------------------------------------------------------------------
@@ -180,8 +187,9 @@ struct BlockFit {
   engine::Vec2 centre;  // where the block's centre goes
 };
 // The block of answers (in the question's space) inside the first area that holds it stays;
-// otherwise it is shrunk (never grown) to the area that keeps it largest (the first of equals)
-// and stands centred there. Without an area, or for an empty block, nothing moves.
+// otherwise it is shrunk (never grown) to the area that keeps it largest (the first of equals),
+// centred across it and moved up or down only as far as brings it inside. Without an area, or
+// for an empty block, nothing moves.
 BlockFit fitBlock(const engine::Rect& block, const std::vector<engine::Rect>& areas);
 
 // --- the keyboard -----------------------------------------------------------------------------

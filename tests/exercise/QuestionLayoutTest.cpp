@@ -1,6 +1,7 @@
 // Where a question's fields go, from explicit sizes: the picture-answer table, the letter row
-// under a narrow title, flowing lines and their breaks, rows, the puzzle grid, boxes, dominoes
-// and the lift above the keyboard.
+// under a narrow title, flowing lines and their breaks, rows, the puzzle grid and its places kept
+// apart, boxes, dominoes, fitting the answers on the screen, the picture box's room to zoom and
+// the lift above the keyboard.
 
 #include "source/exercise/QuestionLayout.h"
 
@@ -101,6 +102,22 @@ TEST(QuestionLayoutPictures, FourStandInOneRowFromTheTitlesLeftHalf) {
     EXPECT_FLOAT_EQ(p[std::size_t(i)].x, -300 + 100 + float(i) * 220);
     EXPECT_FLOAT_EQ(p[std::size_t(i)].y, 400 - 0.8f * 150);
   }
+}
+
+TEST(QuestionLayoutPictures, AnswersWiderThanTheUnitShrinkToItAndNoOtherScales) {
+  struct Case {
+    float picture, unitWidth, scale;
+  };
+  for (const Case& c : {Case{200, 220, 1}, Case{200, 200, 1}, Case{200, 110, 0.55f}, Case{0, 110, 1},
+                        Case{200, 0, 1}, Case{std::numeric_limits<float>::quiet_NaN(), 110, 1}}) {
+    const QuestionLayout::Reference r = QuestionLayout::reference(Size(c.unitWidth, 150), 400);
+    EXPECT_FLOAT_EQ(QuestionLayout::pictureAnswerScale(c.picture, r), c.scale)
+        << "picture " << c.picture << " wide, W " << c.unitWidth;
+  }
+  // Pictures so shrunk stand 1.1 W apart with room between them.
+  const QuestionLayout::Reference r = QuestionLayout::reference(Size(110, 100), 400);
+  const std::vector<Vec2> p = QuestionLayout::pictureAnswers(3, r, 600, false);
+  EXPECT_GT(p[1].x - p[0].x, 200 * QuestionLayout::pictureAnswerScale(200, r));
 }
 
 // --- the letter row ---------------------------------------------------------------------------
@@ -271,6 +288,46 @@ TEST(QuestionLayoutPuzzle, SixPlacesInTwoRowsShiftedByTheirScaledOffsets) {
   EXPECT_EQ(QuestionLayout::puzzlePieceStart(125), Vec2(0, -250));
 }
 
+// Whether two centred boxes of these sizes cover each other (touching edges do not).
+bool overlap(Vec2 a, const Item& ia, Vec2 b, const Item& ib) {
+  return std::abs(a.x - b.x) < (ia.width + ib.width) / 2 && std::abs(a.y - b.y) < (ia.height + ib.height) / 2;
+}
+
+TEST(QuestionLayoutPuzzle, PlacesKeptApartNeverCoverEachOtherAndKeepTheirOrder) {
+  struct Case {
+    const char* name;
+    float size, scale;
+  };
+  // The sample's square tiles at the tablet's piece scale, pieces at their own size, and pieces
+  // far smaller than their offsets.
+  for (const Case& c : {Case{"tiles", 150, 0.5f}, Case{"unscaled", 60, 1.0f}, Case{"small", 10, 0.5f}}) {
+    SCOPED_TRACE(c.name);
+    std::vector<Item> pieces(6, item(c.size, c.size));
+    for (Item& p : pieces) p.scale = c.scale;
+    const std::vector<Vec2> literal = QuestionLayout::puzzlePlaces(pieces, 125);
+    const std::vector<Vec2> kept = QuestionLayout::keepPuzzlePlacesApart(literal, pieces);
+    ASSERT_EQ(kept.size(), 6u);
+    for (std::size_t i = 0; i < 6; ++i)
+      for (std::size_t j = i + 1; j < 6; ++j)
+        EXPECT_FALSE(overlap(kept[i], pieces[i], kept[j], pieces[j])) << "places " << i << " and " << j;
+    for (std::size_t i : {1u, 2u, 4u, 5u}) {
+      EXPECT_GT(kept[i].x, kept[i - 1].x) << "left to right, place " << i;
+      // Never more than the seam apart where they were moved: a moved place only touches.
+      if (kept[i].x != literal[i].x) {
+        EXPECT_LE(kept[i].x - kept[i - 1].x, c.size * (1 + QuestionLayout::kPuzzleSeam) + 0.01f) << "place " << i;
+      }
+    }
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(kept[i].y, literal[i].y) << "the first row keeps its heights";
+    const float drop = literal[3].y - kept[3].y;
+    for (std::size_t i = 3; i < 6; ++i) EXPECT_FLOAT_EQ(literal[i].y - kept[i].y, drop) << "the second row moves as one";
+  }
+  // Apart already, nothing moves.
+  const std::vector<Item> pieces(6, item(10, 10));
+  const std::vector<Vec2> apart = {Vec2(0, 100), Vec2(20, 105), Vec2(40, 95), Vec2(0, 50), Vec2(30, 40), Vec2(50, 60)};
+  EXPECT_EQ(QuestionLayout::keepPuzzlePlacesApart(apart, pieces), apart);
+  EXPECT_TRUE(QuestionLayout::keepPuzzlePlacesApart({}, pieces).empty());
+}
+
 TEST(QuestionLayoutBoxes, TextBoxesAreCentredAndPictureBoxesStartFromTheSpacing) {
   const QuestionLayout::BoxRow text = QuestionLayout::boxRow({item(200, 100), item(200, 100)}, false, 3, ref(), 800);
   ASSERT_EQ(text.positions.size(), 2u);
@@ -380,6 +437,91 @@ TEST(QuestionLayoutFrame, TheBarHangsBelowTheTopByTheDevicesMargin) {
 TEST(QuestionLayoutFrame, NumbersOfMoreThanThreeDigitsHalveTheFont) {
   EXPECT_FALSE(QuestionLayout::halvesNumberFont(999));
   EXPECT_TRUE(QuestionLayout::halvesNumberFont(1000));
+}
+
+// --- fitting the answers on the screen --------------------------------------------------------
+
+TEST(QuestionLayoutFit, TheAreaLiesInsideTheMarginsBelowTheTopAndAPictureBoxSplitsIt) {
+  using engine::Rect;
+  const Size frame(1000, 800);
+  EXPECT_EQ(QuestionLayout::answerAreas(frame, 600, Rect(), 10), (std::vector<Rect>{Rect(10, 10, 980, 580)}));
+  // A picture above the area leaves it whole.
+  EXPECT_EQ(QuestionLayout::answerAreas(frame, 600, Rect(800, 650, 150, 100), 10).size(), 1u);
+  // One at the right: the part left of it, then the part below it.
+  const std::vector<Rect> split = QuestionLayout::answerAreas(frame, 600, Rect(800, 400, 150, 250), 10);
+  EXPECT_EQ(split, (std::vector<Rect>{Rect(10, 10, 780, 580), Rect(10, 10, 980, 380)}));
+  // One at the left: the part right of it.
+  EXPECT_EQ(QuestionLayout::answerAreas(frame, 600, Rect(20, 400, 150, 250), 10).front(), Rect(180, 10, 810, 580));
+  // Nothing below a top at the margin.
+  EXPECT_TRUE(QuestionLayout::answerAreas(frame, 15, Rect(), 10).empty());
+}
+
+struct FitCase {
+  const char* name;
+  engine::Rect block;
+  std::vector<engine::Rect> areas;
+  bool moves;
+  float scale;
+  Vec2 centre;
+};
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+class FittingABlock : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(FittingABlock, StaysInsideOrShrinksCentredAcrossAndMovesTheLeastUpOrDown) {
+  const FitCase& c = GetParam();
+  const QuestionLayout::BlockFit fit = QuestionLayout::fitBlock(c.block, c.areas);
+  EXPECT_EQ(fit.moves, c.moves);
+  EXPECT_FLOAT_EQ(fit.scale, c.scale);
+  EXPECT_FLOAT_EQ(fit.centre.x, c.centre.x);
+  EXPECT_FLOAT_EQ(fit.centre.y, c.centre.y);
+  if (fit.moves && !c.areas.empty()) {
+    // What it becomes lies inside one of the areas.
+    const float w = c.block.size.width * fit.scale / 2, h = c.block.size.height * fit.scale / 2;
+    bool inside = false;
+    for (const engine::Rect& a : c.areas)
+      inside = inside || (fit.centre.x - w >= a.minX() - 0.01f && fit.centre.x + w <= a.maxX() + 0.01f &&
+                          fit.centre.y - h >= a.minY() - 0.01f && fit.centre.y + h <= a.maxY() + 0.01f);
+    EXPECT_TRUE(inside);
+  }
+}
+
+const engine::Rect kArea(0, 0, 1000, 500);
+
+INSTANTIATE_TEST_SUITE_P(
+    QuestionLayoutFit, FittingABlock,
+    ::testing::Values(
+        FitCase{"insideStays", engine::Rect(100, 100, 300, 200), {kArea}, false, 1, Vec2(250, 200)},
+        FitCase{"edgesCountAsInside", engine::Rect(0, 0, 1000, 500), {kArea}, false, 1, Vec2(500, 250)},
+        // Its top just over the area's: moved down only that much, and centred across.
+        FitCase{"justUnderTheTitle", engine::Rect(0, 380, 400, 140), {kArea}, true, 1, Vec2(500, 430)},
+        // Below the screen: up to the bottom edge.
+        FitCase{"belowTheScreen", engine::Rect(300, -300, 200, 100), {kArea}, true, 1, Vec2(500, 50)},
+        FitCase{"tooWide", engine::Rect(-100, 100, 2000, 100), {kArea}, true, 0.5f, Vec2(500, 150)},
+        FitCase{"tooTall", engine::Rect(400, -600, 100, 1000), {kArea}, true, 0.5f, Vec2(500, 250)},
+        // Inside the second choice: it stays.
+        FitCase{"insideALaterArea", engine::Rect(100, 10, 800, 100),
+                {engine::Rect(0, 0, 600, 500), engine::Rect(0, 0, 1000, 200)}, false, 1, Vec2(500, 60)},
+        // The choice that keeps it largest: beside the picture it would shrink to 0.6, below it
+        // not at all.
+        FitCase{"theLargerChoice", engine::Rect(0, 300, 1000, 100),
+                {engine::Rect(0, 0, 600, 500), engine::Rect(0, 0, 1000, 250)}, true, 1, Vec2(500, 200)},
+        FitCase{"noArea", engine::Rect(0, 0, 10, 10), {}, false, 1, Vec2(5, 5)},
+        FitCase{"emptyBlock", engine::Rect(-50, -50, 0, 0), {kArea}, false, 1, Vec2(-50, -50)}),
+    [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+
+TEST(QuestionLayoutFit, APictureBoxStandsLowEnoughForItsZoomedPictureAndNoFurther) {
+  struct Case {
+    float origin, zoomed, lower;
+  };
+  // A screen 768 high, frame 90 around the origin, margin 8: the zoomed picture's top stands
+  // five sixths of its height above the origin.
+  // Low enough already; lowered as far as the zoom needs; as far as the frame allows; a frame at
+  // the bottom already.
+  for (const Case& c : {Case{400, 300, 0}, Case{500, 400, 500 + 400 * 5.0f / 6 + 8 - 768}, Case{100, 800, 2},
+                        Case{50, 900, 0}, Case{std::numeric_limits<float>::quiet_NaN(), 400, 0}})
+    EXPECT_NEAR(QuestionLayout::pictureBoxLowering(c.origin, c.zoomed, 90, 768, 8), c.lower, 0.01f)
+        << "origin " << c.origin << ", zoomed " << c.zoomed;
 }
 
 // --- the keyboard -----------------------------------------------------------------------------

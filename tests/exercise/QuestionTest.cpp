@@ -1,23 +1,31 @@
 // The question: what each kind builds from its dictionary, the frame (title, picture, number
-// label), damaged dictionaries, the buttons and the overlay it borrows, and leaving the keyboard
-// and the overlay behind when it goes.
+// label), damaged dictionaries, the buttons and the overlay it borrows, leaving the keyboard
+// and the overlay behind when it goes, and every question of the shipped course on the screen at
+// every device preset.
 
 #include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "engine/base/Clock.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/input/Touch.h"
+#include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/platform/Device.h"
+#include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/text/FontCache.h"
 #include "engine/ui/ScrollView.h"
 #include "exercise/QuestionFixture.h"
+#include "source/course/CourseDatabase.h"
 #include "source/exercise/FoliaExplanation.h"
 #include "source/exercise/FoliaImageBox.h"
 #include "source/exercise/PreschoolFieldPuzzle.h"
@@ -26,6 +34,8 @@
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
+#include "source/shell/Localization.h"
+#include "source/timer/Home.h"
 #include "source/widgets/KivoButton.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/widgets/KivoMenuButton.h"
@@ -835,56 +845,169 @@ TEST_F(QuestionTest, TheDumpCarriesTheQuestionsState) {
   EXPECT_EQ(cJSON_GetObjectItem(dump.get(), "outside")->valueint, 2);
 }
 
-}  // namespace
-namespace {
-TEST_F(QuestionTest, ZZDebugPuzzle) {
-  std::string places;
-  for (int n = 1; n <= 6; ++n)
-    places += dict(PreschoolFieldPuzzle::placeSceneName(n), dict("Sizes", str("puzzle", "{120,100}")));
-  bootQuestion(1024, 768, 160, places);
-  for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png", "f.png"})
-    writeRgbaPicture(std::string("content/") + name, 120, 100, [](int, int) { return Color4B(20, 90, 20, 255); });
-  Question* q = open({{"type", "Puzzle"}, {"questions", R"([["image","a.png"],["image","b.png"],["image","c.png"],["image","d.png"],["image","e.png"],["image","f.png"]])"}, {"answer", "[0,1,2,3,4,5]"}});
-  step(0.5f);
-  for (int i = 0; i < 12; ++i) {
-    PreschoolField* f = q->fieldAt(i);
-    Rect b = f->boundingBox();
-    Vec2 c = backgroundCentre(f);
-    printf("%d pos %.1f %.1f box %.1f %.1f %.1f %.1f centre %.1f %.1f z %d\n", i, f->getPosition().x, f->getPosition().y, b.origin.x, b.origin.y, b.size.width, b.size.height, c.x, c.y, f->getZOrder());
-  }
-  for (int k = 0; k < 6; ++k) {
-    const Vec2 from = backgroundCentre(q->fieldAt(6 + k)), to = backgroundCentre(q->fieldAt(k));
-    touchDown(from);
-    for (int i = 1; i <= 4; ++i) touchMove(from + (to - from) * (float(i) / 4));
-    touchUp(to);
-    step(1);
-    printf("after %d: %s  piece at %.1f %.1f\n", k, q->getAnswerText().c_str(), q->fieldAt(6+k)->getPosition().x, q->fieldAt(6+k)->getPosition().y);
-  }
-  printf("node scale %f pos %f %f\n", q->getQuestionNode()->getScale(), q->getQuestionNode()->getPosition().x, q->getQuestionNode()->getPosition().y);
+// --- the shipped course at every device preset ------------------------------------------------
+
+// The devices the application is shown on (the host's presets).
+struct Preset {
+  const char* name;
+  float width, height;
+  int dpi;
+};
+void PrintTo(const Preset& p, std::ostream* os) { *os << p.name; }
+
+// The build's content, beside the folder of the test programs (<build>/tests/ and <build>/content/).
+std::string shippedContent() {
+  std::error_code failed;
+  const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", failed);
+  if (failed) return "";
+  return (program.parent_path().parent_path() / "content").string() + "/";
 }
-}
-namespace {
-TEST_F(QuestionTest, ZZDebugHole) {
-  bootQuestion();
-  Question* q = open({{"type", "PutInBlackHoleBox"}, {"questions", R"({"boxes":[["box_1","Léa"],["box_2","Tom"]],"questions":["draglabelsmall","pomme"]})"}, {"answer", "[1,2,0]"}});
-  step(0.5f);
-  auto show = [&](const char* when) {
-    printf("%s answer %s node scale %f\n", when, q->getAnswerText().c_str(), q->getQuestionNode()->getScale());
-    for (int i = 0; i < 5; ++i) {
-      PreschoolField* f = q->fieldAt(i);
-      Rect b = f->boundingBox();
-      Vec2 c = backgroundCentre(f);
-      printf("  %d pos %.1f %.1f box %.1f %.1f %.1f %.1f centre %.1f %.1f\n", i, f->getPosition().x, f->getPosition().y, b.origin.x, b.origin.y, b.size.width, b.size.height, c.x, c.y);
+
+// Each question of the course the preset reads, opened as the course opens it: over the home
+// screen (whose menu overlay holds the keyboard), launched afresh on the shipped content.
+class ShippedCourse : public testsupport::AppTest, public ::testing::WithParamInterface<Preset> {
+ protected:
+  void SetUp() override {
+    AppTest::SetUp();
+    engine::Clock::setCurrent(&clock);
+    engine::setLogSink([](const std::string&) {});
+    shipped = shippedContent();
+  }
+  void TearDown() override {
+    Director::reset();
+    Home::resetState();
+    engine::setLogSink(nullptr);
+    engine::Clock::setCurrent(nullptr);
+    AppTest::TearDown();
+  }
+
+  void launch() {
+    const Preset& p = GetParam();
+    Director::reset();
+    Home::resetState();
+    KivoDesigner::reset();
+    resetLocalizedStrings();
+    UserDefault::reset();
+    AutoreleasePool::current().drain();
+    Application::resetState();
+    FileUtils::instance().setResourceRoot(shipped);
+    Device::setDPI(p.dpi);
+    Device::setLocale("en");
+    Director& director = Director::instance();
+    const Size frame(p.width, p.height);
+    director.setFrameSize(frame);
+    director.markHasView();
+    director.setAnimationInterval(kFrame);
+    director.setContentScaleFactor(1);
+    Application::classifyDevice(frame, Device::getDPI());
+    Application::applySearchPaths();
+    TextureCache::instance().removeAll();
+    FontCache::instance().purge();
+    KivoDesigner::create(frame, Application::designSize, Application::designPositioningSize);
+    Application::initiateDatabase();
+  }
+
+  void advance(double seconds) {
+    for (int i = 0; i < int(seconds / kFrame); ++i) {
+      clock.advance(kFrame);
+      Director::instance().mainLoop(float(kFrame));
     }
-  };
-  show("start");
-  for (int k = 2; k < 5; ++k) {
-    const Vec2 from = backgroundCentre(q->fieldAt(k)), to = backgroundCentre(q->fieldAt(1));
-    touchDown(from);
-    for (int i = 1; i <= 4; ++i) touchMove(from + (to - from) * (float(i) / 4));
-    touchUp(to);
-    step(1);
-    show("after");
   }
+
+  // The question `index` of chapter `chapter` (from 1), or null.
+  Question* show(int chapter, int index) {
+    launch();
+    Director::instance().runWithScene(Home::scene());
+    advance(1);
+    Application::loadScene("Questions", chapter - 1, index);
+    advance(2);
+    Question* found = nullptr;
+    std::function<void(Node*)> walk = [&](Node* n) {
+      if (!n || found) return;
+      found = dynamic_cast<Question*>(n);
+      for (Node* child : n->getChildren()) walk(child);
+    };
+    walk(Director::instance().getRunningScene());
+    return found;
+  }
+
+  // The chapters of the course, in number order, each with its count of question dictionaries.
+  static std::vector<std::pair<int, int>> chapters(const PlistDictionary* course) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& [key, value] : *course) {
+      if (key.size() <= 7 || key.compare(0, 7, "chapter") != 0 || key[7] == '0') continue;
+      if (key.find_first_not_of("0123456789", 7) != std::string::npos) continue;
+      const int n = std::stoi(key.substr(7));
+      out.emplace_back(n, int(CourseDatabase::chapterQuestions(course, n)->count()));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+  }
+
+  // What a field shows in the question's space: its picture (a picture answer draws it around
+  // its own corner), else its own box.
+  static Rect shownBox(const Question* q, const PreschoolField* f) {
+    Rect box = f->boundingBox();
+    if (const Node* picture = f->getChildByTag(PreschoolField::kBackgroundTag);
+        picture && picture->getContentSize().width > 0 && picture->getContentSize().height > 0)
+      box = f->nodeToParentTransform().applyToRect(picture->boundingBox());
+    return q->getQuestionNode()->nodeToParentTransform().applyToRect(box);
+  }
+
+  static constexpr double kFrame = 1.0 / 60;
+  engine::ManualClock clock{1700000000};
+  std::string shipped;
+};
+
+TEST_P(ShippedCourse, EveryFieldStandsOnTheScreenBelowTheTitleAndTapTargetsNeverCoverEachOther) {
+  ASSERT_FALSE(shipped.empty());
+  ASSERT_TRUE(std::filesystem::exists(shipped + "universal/Scenes2.plist")) << shipped;
+  launch();
+  ASSERT_NE(Application::db, nullptr);
+  const std::vector<std::pair<int, int>> course = chapters(Application::db.get());
+  ASSERT_GE(course.size(), 9u) << "chapters 1 to 8 and the level test";
+  int questions = 0;
+  for (const auto& [chapter, count] : course) {
+    for (int index = 0; index < count; ++index) {
+      const std::string where = "question " + std::to_string(chapter) + ":" + std::to_string(index);
+      Question* q = show(chapter, index);
+      ASSERT_NE(q, nullptr) << where;
+      ++questions;
+      // In the question's own space, where it stands before any lift above the keyboard.
+      const Rect screen(0, 0, GetParam().width, GetParam().height);
+      const Node* title = q->getTitleNode();
+      const float below = title ? title->boundingBox().minY() : screen.maxY();
+      std::vector<std::pair<const PreschoolField*, Rect>> targets;
+      for (int i = 0; i <= Question::kLastFieldTag - Question::kFirstFieldTag; ++i) {
+        const PreschoolField* f = q->fieldAt(i);
+        if (!f || !f->isVisible() || f->getType() == "newline") continue;
+        const Rect box = shownBox(q, f);
+        const std::string what = where + " " + q->getType() + ", field " + std::to_string(f->getTag()) + " " +
+                                 f->getType() + " at (" + std::to_string(box.minX()) + ", " +
+                                 std::to_string(box.minY()) + ") " + std::to_string(box.size.width) + " x " +
+                                 std::to_string(box.size.height);
+        EXPECT_GE(box.minX(), screen.minX() - 0.5f) << what;
+        EXPECT_LE(box.maxX(), screen.maxX() + 0.5f) << what;
+        EXPECT_GE(box.minY(), screen.minY() - 0.5f) << what;
+        EXPECT_LE(box.maxY(), below + 0.5f) << what << ", under the title from " << below;
+        if (f->isClickable() && !f->isDrag() && !f->isDisabled()) targets.emplace_back(f, box);
+      }
+      // What a tap chooses between: answers, words, dominoes, holes and slots.
+      for (std::size_t i = 0; i < targets.size(); ++i)
+        for (std::size_t j = i + 1; j < targets.size(); ++j) {
+          const Rect both = targets[i].second.intersection(targets[j].second);
+          EXPECT_LE(both.size.width * both.size.height, 1.0f)
+              << where << ": fields " << targets[i].first->getTag() << " and " << targets[j].first->getTag();
+        }
+    }
+  }
+  EXPECT_GE(questions, 50);
 }
-}
+
+INSTANTIATE_TEST_SUITE_P(Presets, ShippedCourse,
+                         ::testing::Values(Preset{"tablet", 1024, 768, 160}, Preset{"tabletWide", 1024, 600, 160},
+                                           Preset{"tabletHd", 1920, 1200, 320}, Preset{"phone", 960, 640, 240},
+                                           Preset{"phoneHd", 1920, 1080, 440}, Preset{"phoneSmall", 800, 480, 240}),
+                         [](const ::testing::TestParamInfo<Preset>& info) { return std::string(info.param.name); });
+
+}  // namespace
