@@ -125,6 +125,16 @@ const cJSON* childTagged(const cJSON* node, int tag) {
   return nullptr;
 }
 
+// The least opacity `node` and what it holds show; -1 without a node.
+int leastOpacity(const cJSON* node) {
+  if (!node) return -1;
+  const cJSON* o = cJSON_GetObjectItemCaseSensitive(node, "opacity");
+  int least = cJSON_IsNumber(o) ? o->valueint : 255;
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) least = std::min(least, leastOpacity(k));
+  return least;
+}
+
 // What one dump says of its running question.
 struct Shown {
   bool question = false;
@@ -483,6 +493,11 @@ TEST_F(QuestionProgram, EachAnswerStandsOnThePlaceThatHoldsIt) {
         const bool overlaps = field.x < place.x + place.w && place.x < field.x + field.w &&
                               field.y < place.y + place.h && place.y < field.y + field.h;
         EXPECT_TRUE(overlaps) << "field " << t->valueint << " held by " << tag << " stands off it";
+        // A label over a hole lets its background go; a piece's background is its picture.
+        if (std::string(p.type) == "Puzzle") {
+          EXPECT_EQ(leastOpacity(childTagged(byTag[t->valueint], 1)), 255)
+              << "piece " << t->valueint << " on its place is not shown";
+        }
         ++held;
       }
     }
