@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <ctime>
 
 #include "engine/base/Clock.h"
@@ -235,6 +236,18 @@ std::string FileUtils::getStringFromFile(const std::string& filename) const {
   std::vector<uint8_t> bytes;
   if (!getFileData(filename, bytes)) return {};
   return std::string(bytes.begin(), bytes.end());
+}
+
+bool FileUtils::readFileAtMost(const std::string& path, std::size_t maxBytes, std::string& out) {
+  out.clear();
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string text(maxBytes, '\0');
+  in.read(text.data(), std::streamsize(text.size()));
+  if (in.bad()) return false;
+  text.resize(std::size_t(in.gcount()));
+  out = std::move(text);
+  return true;
 }
 
 bool FileUtils::readFile(const std::string& path, std::vector<uint8_t>& out) {

@@ -57,6 +57,10 @@ class FileUtils {
   // --- files on their full paths (no search, no log) ------------------------------------------
   // Reads the whole file at `path` into `out`; false (and `out` empty) when it cannot.
   static bool readFile(const std::string& path, std::vector<uint8_t>& out);
+  // Reads at most `maxBytes` of the file at `path` into `out` (so a caller that allows N bytes
+  // asks for N + 1 to tell a longer file, or an endless one); false (and `out` empty) when it
+  // cannot be opened or a read fails.
+  static bool readFileAtMost(const std::string& path, std::size_t maxBytes, std::string& out);
   static bool isDirectoryExist(const std::string& path);
   // Creates `dir` and its missing parents with mode 0700; true when it exists afterwards.
   static bool createDirectories(const std::string& dir);

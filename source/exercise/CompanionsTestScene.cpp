@@ -2,9 +2,9 @@
 
 #include <cjson/cJSON.h>
 
-#include <fstream>
 #include <memory>
 
+#include "engine/io/FileUtils.h"
 #include "engine/base/JsonWriter.h"
 #include "engine/scene/Director.h"
 #include "source/exercise/FoliaExplanation.h"
@@ -93,19 +93,12 @@ bool readCompanionsFile(std::string_view json, CompanionsTestFile& out, std::str
 
 bool loadCompanionsFile(const std::string& path, CompanionsTestFile& out, std::string& reason) {
   out = CompanionsTestFile();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = "cannot read the file";
-    return false;
-  }
   // One byte past the limit is enough to refuse a longer file (or an endless one).
-  std::string text(kMaxCompanionsFileBytes + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) {
+  std::string text;
+  if (!engine::FileUtils::readFileAtMost(path, kMaxCompanionsFileBytes + 1, text)) {
     reason = "cannot read the file";
     return false;
   }
-  text.resize(std::size_t(in.gcount()));
   return readCompanionsFile(text, out, reason);
 }
 

@@ -3,9 +3,9 @@
 #include <cjson/cJSON.h>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 
+#include "engine/io/FileUtils.h"
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
 #include "engine/base/JsonWriter.h"
@@ -93,19 +93,12 @@ bool readFieldTestFile(std::string_view json, FieldTestFile& out, std::string& r
 
 bool loadFieldTestFile(const std::string& path, FieldTestFile& out, std::string& reason) {
   out = FieldTestFile();
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    reason = "cannot read the file";
-    return false;
-  }
   // One byte past the limit is enough to refuse a longer file (or an endless one).
-  std::string text(kMaxFieldTestFileBytes + 1, '\0');
-  in.read(text.data(), std::streamsize(text.size()));
-  if (in.bad()) {
+  std::string text;
+  if (!engine::FileUtils::readFileAtMost(path, kMaxFieldTestFileBytes + 1, text)) {
     reason = "cannot read the file";
     return false;
   }
-  text.resize(std::size_t(in.gcount()));
   return readFieldTestFile(text, out, reason);
 }
 

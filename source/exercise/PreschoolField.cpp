@@ -634,22 +634,28 @@ void PreschoolField::buildBox() {
   keepsBackground_ = true;
 }
 
-void PreschoolField::buildImagesound(const FieldDefinition& definition) {
+bool PreschoolField::buildMaskedPicture(bool cover) {
   mask_ = SureSprite::create("mask.png");
   const std::string name = valueText();
   maskedPicture_ = courseDataPicture(name, "content/" + name);
-  if (!mask_ || !maskedPicture_) return;
+  if (!mask_ || !maskedPicture_) return false;
   const Size m = mask_->getContentSize(), p = maskedPicture_->getContentSize();
   mask_->setAnchorPoint(kCentre);
   mask_->setPosition(-m.width * 0.5f, -m.height * 0.5f);
   maskedPicture_->setPosition(m.width * 0.5f, m.height * 0.5f);
-  // Fits inside the mask.
-  insideValue_ = finiteOrOne(std::min(m.width / p.width, m.height / p.height));
+  const float wide = m.width / p.width, high = m.height / p.height;
+  insideValue_ = finiteOrOne(cover ? std::max(wide, high) : std::min(wide, high));
   maskedPicture_->setScale(insideValue_);
 
   background_ = maskedSpriteWithSprite(maskedPicture_.get(), mask_.get());
   if (background_) backgroundPosition_ = Vec2(background_->getContentSize().width * 0.5f,
                                               background_->getContentSize().height * 0.5f);
+  return true;
+}
+
+void PreschoolField::buildImagesound(const FieldDefinition& definition) {
+  if (!buildMaskedPicture(false)) return;
+  const Size m = mask_->getContentSize();
   if (RefPtr<Sprite> under = SureSprite::create("mask.png")) {
     under->setAnchorPoint(kCentre);
     under->setPosition(Vec2());
@@ -682,21 +688,9 @@ void PreschoolField::buildPictureAnswer() {
     if (stateContainer_) stateContainer_->addChild(n);
   }
 
-  mask_ = SureSprite::create("mask.png");
-  const std::string name = valueText();
-  maskedPicture_ = courseDataPicture(name, "content/" + name);
-  if (!mask_ || !maskedPicture_) return;
-  const Size m = mask_->getContentSize(), p = maskedPicture_->getContentSize();
-  mask_->setAnchorPoint(kCentre);
-  mask_->setPosition(-m.width * 0.5f, -m.height * 0.5f);
-  maskedPicture_->setPosition(m.width * 0.5f, m.height * 0.5f);
   // Covers the whole mask.
-  insideValue_ = finiteOrOne(std::max(m.width / p.width, m.height / p.height));
-  maskedPicture_->setScale(insideValue_);
-
-  background_ = maskedSpriteWithSprite(maskedPicture_.get(), mask_.get());
-  if (background_) backgroundPosition_ = Vec2(background_->getContentSize().width * 0.5f,
-                                              background_->getContentSize().height * 0.5f);
+  if (!buildMaskedPicture(true)) return;
+  const Size m = mask_->getContentSize();
   add(this, background_.get(), 0, kBackgroundTag);
   add(this, stateContainer_.get(), 0, kStateTag);
   pictureSize_ = background_ ? background_->getContentSize() : Size();

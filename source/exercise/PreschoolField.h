@@ -236,6 +236,9 @@ class PreschoolField : public KivoNode,
   void buildBox();
   void buildImagesound(const FieldDefinition& definition);
   void buildPictureAnswer();
+  // The value's picture through "mask.png", scaled to cover the mask or to fit inside it, as
+  // the background; false (nothing built) when either picture is missing.
+  bool buildMaskedPicture(bool cover);
   // The value without its first and last character.
   std::string valueText() const;
   bool isKind(std::initializer_list<const char*> kinds) const;

@@ -17,7 +17,7 @@ namespace {
 
 // One dump line, parsed, with the first node of a class or of a scene and element found by a
 // walk in child order.
-class Dump {
+class Dump : public hosttest::DumpReading {
  public:
   explicit Dump(const std::string& line) : doc_(cJSON_Parse(line.c_str())) {}
   ~Dump() { cJSON_Delete(doc_); }
@@ -38,22 +38,6 @@ class Dump {
     });
   }
 
-  static const cJSON* key(const cJSON* node, const char* name) { return cJSON_GetObjectItemCaseSensitive(node, name); }
-  static std::string text(const cJSON* node, const char* name) {
-    const cJSON* v = key(node, name);
-    return cJSON_IsString(v) ? v->valuestring : "<none>";
-  }
-  static int number(const cJSON* node, const char* name) {
-    const cJSON* v = key(node, name);
-    return cJSON_IsNumber(v) ? v->valueint : -999;
-  }
-  static bool flag(const cJSON* node, const char* name) { return cJSON_IsTrue(key(node, name)); }
-  static std::vector<double> numbers(const cJSON* node, const char* name) {
-    std::vector<double> out;
-    const cJSON* v = nullptr;
-    cJSON_ArrayForEach(v, key(node, name)) out.push_back(v->valuedouble);
-    return out;
-  }
 
  private:
   const cJSON* scene() const { return key(doc_, "scene"); }

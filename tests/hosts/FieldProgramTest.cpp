@@ -16,7 +16,7 @@
 namespace {
 
 // One dump line, parsed; the answer fields in it by tag.
-class Dump {
+class Dump : public hosttest::DumpReading {
  public:
   explicit Dump(const std::string& line) : doc_(cJSON_Parse(line.c_str())) {
     if (doc_) collect(cJSON_GetObjectItemCaseSensitive(doc_, "scene"));
@@ -33,22 +33,6 @@ class Dump {
   std::vector<int> tags() const {
     std::vector<int> out;
     for (const auto& [tag, node] : fields_) out.push_back(tag);
-    return out;
-  }
-  static const cJSON* key(const cJSON* node, const char* name) { return cJSON_GetObjectItemCaseSensitive(node, name); }
-  static std::string text(const cJSON* node, const char* name) {
-    const cJSON* v = key(node, name);
-    return cJSON_IsString(v) ? v->valuestring : "<none>";
-  }
-  static int number(const cJSON* node, const char* name) {
-    const cJSON* v = key(node, name);
-    return cJSON_IsNumber(v) ? v->valueint : -999;
-  }
-  static bool flag(const cJSON* node, const char* name) { return cJSON_IsTrue(key(node, name)); }
-  static std::vector<double> numbers(const cJSON* node, const char* name) {
-    std::vector<double> out;
-    const cJSON* v = nullptr;
-    cJSON_ArrayForEach(v, key(node, name)) out.push_back(v->valuedouble);
     return out;
   }
   // The child of `node` with `tag`, or null.

@@ -3,6 +3,7 @@
 // back its exit status and outputs. `Base` is the GoogleTest fixture base (plain or
 // parameterised).
 
+#include <cjson/cJSON.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -54,6 +55,27 @@ class ProgramTest : public Base {
   }
   static std::string slurp(const std::string& path) { return hosttest::slurp(path); }
   std::string dir;
+};
+
+// Reading members of a node of the program's dump; a missing or mistyped member reads as a
+// value no node has ("<none>", -999, false, nothing).
+struct DumpReading {
+  static const cJSON* key(const cJSON* node, const char* name) { return cJSON_GetObjectItemCaseSensitive(node, name); }
+  static std::string text(const cJSON* node, const char* name) {
+    const cJSON* v = key(node, name);
+    return cJSON_IsString(v) ? v->valuestring : "<none>";
+  }
+  static int number(const cJSON* node, const char* name) {
+    const cJSON* v = key(node, name);
+    return cJSON_IsNumber(v) ? v->valueint : -999;
+  }
+  static bool flag(const cJSON* node, const char* name) { return cJSON_IsTrue(key(node, name)); }
+  static std::vector<double> numbers(const cJSON* node, const char* name) {
+    std::vector<double> out;
+    const cJSON* v = nullptr;
+    cJSON_ArrayForEach(v, key(node, name)) out.push_back(v->valuedouble);
+    return out;
+  }
 };
 
 }  // namespace hosttest
