@@ -21,6 +21,8 @@
 #include "engine/text/FontCache.h"
 #include "source/course/CourseDatabase.h"
 #include "source/course/CourseScenes.h"
+#include "source/course/PreschoolResults.h"
+#include "source/course/Results.h"
 #include "hosts/desktop/HeadlessRunner.h"
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
@@ -134,8 +136,15 @@ const std::vector<Screen>& bootableScreens() {
         plain("home-history", Screen::Kind::Home, Home::kFirstMenuTag),
         plain("home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1),
         plain("home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2),
-        plain("results", Screen::Kind::Results),
     };
+    for (const int chapter : {1, 177}) {
+      Screen r = plain("", Screen::Kind::Results);
+      r.name = "chapter-results-" + std::to_string(chapter);
+      r.chapter = chapter;
+      s.push_back(r);
+    }
+    s.push_back(plain("results", Screen::Kind::Overview));
+    s.push_back(plain("fixed-results", Screen::Kind::FixedResults));
     const std::pair<const char*, Screen::FieldState> states[] = {
         {"", Screen::FieldState::Idle}, {"-selected", Screen::FieldState::Selected}, {"-judged", Screen::FieldState::Judged}};
     for (const std::string& file : fieldSampleFiles()) {
@@ -182,12 +191,17 @@ std::vector<Screen> questionScreens(const PlistDictionary* course) {
     const PlistArray* list = CourseDatabase::chapterQuestions(course, n);
     for (std::size_t q = 0; list && q < list->count(); ++q) {
       if (!list->objectAtIndex<PlistDictionary>(q)) continue;
-      Screen s;
-      s.name = "question-" + std::to_string(n) + "-" + std::to_string(q);
-      s.kind = Screen::Kind::Question;
-      s.chapter = n;
-      s.question = int(q);
-      out.push_back(std::move(s));
+      for (const auto& [suffix, verdict] : {std::pair{"", Screen::Verdict::None},
+                                            std::pair{"-good", Screen::Verdict::Right},
+                                            std::pair{"-bad", Screen::Verdict::Wrong}}) {
+        Screen s;
+        s.name = "question-" + std::to_string(n) + "-" + std::to_string(q) + suffix;
+        s.kind = Screen::Kind::Question;
+        s.chapter = n;
+        s.question = int(q);
+        s.verdict = verdict;
+        out.push_back(std::move(s));
+      }
     }
   }
   return out;
@@ -355,6 +369,8 @@ bool Session::show(const Screen& screen, std::string& error) {
     case Screen::Kind::Question:
       return showQuestion(screen, error);
     case Screen::Kind::Results:
+    case Screen::Kind::Overview:
+    case Screen::Kind::FixedResults:
       return showCourse(screen, error);
     case Screen::Kind::Fields:
       return showFields(screen, error);
@@ -420,18 +436,27 @@ bool Session::showSceneFile(const Screen& screen, std::string& error) {
   return true;
 }
 
-bool Session::showCourse(const Screen&, std::string& error) {
+bool Session::showCourse(const Screen& screen, std::string& error) {
   Application::initiateDatabase();
-  PlistArray* questions = CourseDatabase::chapterQuestions(Application::db.get(), 1);
-  const int count = questions ? int(questions->count()) : 0;
-  Scene* scene = CourseScenes::resultsScene(0, count);
+  // As the learner reaches them: over the home screen, whose overlay they switch off.
+  runHome();
+  Scene* scene = nullptr;
+  if (screen.kind == Screen::Kind::Results) {
+    if (!CourseDatabase::chapterQuestions(Application::db.get(), screen.chapter)) {
+      error = "the course has no chapter " + std::to_string(screen.chapter);
+      return false;
+    }
+    scene = CourseScenes::resultsScene(screen.chapter - 1, 0);
+  } else if (screen.kind == Screen::Kind::Overview) {
+    scene = Results::scene();
+  } else {
+    scene = PreschoolResults::scene();
+  }
   if (!scene) {
     error = "the scene could not be made";
     return false;
   }
-  Director& director = Director::instance();
-  director.runWithScene(scene);
-  director.drawScene();
+  Application::pushNavigationScene(scene, Application::NavigationTransition::None);
   advance(kSettleSeconds);
   return true;
 }
@@ -482,9 +507,14 @@ bool Session::showQuestion(const Screen& screen, std::string& error) {
   runHome();
   Application::loadScene("Questions", screen.chapter - 1, screen.question);
   advance(kSettleSeconds);
-  if (!runningQuestion()) {
+  Question* question = runningQuestion();
+  if (!question) {
     error = "question " + pair + " was not built";
     return false;
+  }
+  if (screen.verdict != Screen::Verdict::None) {
+    question->operationFinal(screen.verdict == Screen::Verdict::Right);
+    advance(1.0);
   }
   return true;
 }

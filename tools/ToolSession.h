@@ -25,12 +25,16 @@ namespace tools {
 struct Screen {
   // Question: one question of the course database the content ships, as the course flow shows
   // it: the chapter opened there (Application::loadScene) over the home screen, whose menu
-  // overlay holds the keyboard. Results: the course's results stand-in for chapter 1. Fields:
+  // overlay holds the keyboard; with a verdict, judged so (the feedback a second on). Results:
+  // the chapter results of `chapter`. Overview: the results of the four sections. FixedResults:
+  // the fixed results page. Fields:
   // the field test scene of a field file the content ships, pushed over the home screen (whose
   // menu overlay it types on).
   // Companions: the companions test scene of a companions file the content ships, pushed over
   // the home screen in the same way (whose menu overlay holds the panel's slot).
-  enum class Kind { Splash, Home, SceneFile, Question, Results, Fields, Companions };
+  enum class Kind { Splash, Home, SceneFile, Question, Results, Overview, FixedResults, Fields, Companions };
+  // Question: as it opens, or judged right or wrong.
+  enum class Verdict { None, Right, Wrong };
   // Fields: as laid out; with every field a tap would select selected (not disabled, not
   // draggable, taking touches); and those then judged right, as the "right" button does.
   enum class FieldState { Idle, Selected, Judged };
@@ -48,8 +52,10 @@ struct Screen {
   std::string file;
   FieldState fieldState = FieldState::Idle;
   CompanionsState companionsState = CompanionsState::Idle;
-  // Question: the chapter number (from 1) and the question's index in it (from 0).
+  // Question: the chapter number (from 1) and the question's index in it (from 0). Results: the
+  // chapter number.
   int chapter = 0, question = 0;
+  Verdict verdict = Verdict::None;
 };
 
 // The picture explanation of our companions sample, in the form a course gives one.
@@ -62,14 +68,17 @@ const std::string& companionsSampleFile();
 const std::vector<std::string>& fieldSampleFiles();
 
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
-// reset question (82) opened, then the course's results stand-in, then each field sample idle,
+// reset question (82) opened, then the results screens (the chapter results of chapter 1 and
+// of the weight chapter 177, "chapter-results-1" and "chapter-results-177", the section
+// overview "results" and the fixed page "fixed-results"), then each field sample idle,
 // selected and judged ("fields-sample", "fields-sample-selected", "fields-sample-judged", then
 // the same for "fields-puzzle"), then the companions sample in each of its states
 // ("companions", "companions-zoomed", "companions-text", "companions-picture",
 // "companions-girl"). The course's questions are not among them: see Session::screens().
 const std::vector<Screen>& bootableScreens();
-// A screen "question-N-Q" for every question dictionary of `course`, chapter by chapter in
-// number order ("chapter1", "chapter2", ...), each in its order.
+// The screens "question-N-Q", "question-N-Q-good" and "question-N-Q-bad" (judged right and
+// wrong) for every question dictionary of `course`, chapter by chapter in number order
+// ("chapter1", "chapter2", ...), each in its order.
 std::vector<Screen> questionScreens(const engine::PlistDictionary* course);
 // A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
 // "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
@@ -107,6 +116,9 @@ class Session {
   const std::string& error() const { return error_; }
   const std::string& writableDir() const { return writable_; }
   const std::string& contentRoot() const { return contentRoot_; }
+  // The session's wall clock and sound engine, for whoever drives its screens further.
+  engine::ManualClock& clock() { return clock_; }
+  engine::RecordingSoundEngine& sound() { return sound_; }
 
   // A fresh launch on `preset` with the device set to `locale`: an empty director, stored
   // settings, scene store and strings table, and a history of three contractions in the

@@ -144,6 +144,20 @@ void UserDefault::setAutoFlush(bool on) {
   if (on) flush();
 }
 
+UserDefault::Batch::Batch() {
+  if (depth_++ > 0) return;
+  UserDefault& settings = instance();
+  was_ = settings.isAutoFlush();
+  settings.setAutoFlush(false);
+}
+
+UserDefault::Batch::~Batch() {
+  if (--depth_ > 0) return;
+  UserDefault& settings = instance();
+  settings.flush();
+  settings.setAutoFlush(was_);
+}
+
 bool UserDefault::flush() {
   if (!dirty_) return true;
   if (!canWrite_) return false;

@@ -55,6 +55,20 @@ class UserDefault {
   // Writes pending changes; true when nothing is pending afterwards.
   bool flush();
 
+  // Several changes, one write: while the outermost batch lives auto-flush is off, and its end
+  // flushes and puts auto-flush back as it was. Batches nest.
+  class Batch {
+   public:
+    Batch();
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    static inline int depth_ = 0;
+    static inline bool was_ = true;
+  };
+
   // Full path of the settings file.
   const std::string& getFilePath() const { return path_; }
   // How many times the file was written since this store was made (for tests and benchmarks).

@@ -8,6 +8,8 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
 #include "source/course/CourseDatabase.h"
+#include "source/course/PreschoolCurrentResults.h"
+#include "source/course/PreschoolResults.h"
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/shell/Application.h"
@@ -48,9 +50,28 @@ bool openQuestion(int number, int index, std::string& error) {
   Application::loadScene("Questions", lessOne(number), index);
   return true;
 }
+
+// The results of chapter `number` (from 1); false, naming it, when the course lacks the chapter.
+bool openChapterResults(int number, std::string& error) {
+  if (!CourseDatabase::chapterQuestions(Application::db.get(), number)) {
+    const std::string n = std::to_string(number);
+    error = "open chapter-results " + n + ": the course has no chapter " + n;
+    return false;
+  }
+  Application::pushNavigationScene(PreschoolCurrentResults::scene(lessOne(number), 0),
+                                   Application::NavigationTransition::None);
+  return true;
+}
 }  // namespace
 
 bool openTarget(const OpenTarget& target, std::string& error) {
+  if (target.what == "chapter-results")
+    return homeShown(target, error) && openChapterResults(target.chapter, error);
+  if (target.what == "fixed-results") {
+    if (!homeShown(target, error)) return false;
+    Application::pushNavigationScene(PreschoolResults::scene(), Application::NavigationTransition::None);
+    return true;
+  }
   if (target.what == "question")
     return homeShown(target, error) && openQuestion(target.chapter, target.question, error);
   if (target.what == "fields" || target.what == "companions") {

@@ -1,6 +1,7 @@
 #pragma once
-// What the host does in the application's name: open a chapter or one question of it, or the
-// field test scene or the companions test scene of a file; run a press command by name.
+// What the host does in the application's name: open a chapter or one question of it, a
+// chapter's results, the fixed results page, or the field test scene or the companions test
+// scene of a file; run a press command by name.
 // The command line's --open and --command wait for the home scene to show (after the splash's
 // fade) and then run once; the headless `open` and `command` run at once.
 
@@ -17,7 +18,9 @@ namespace host {
 // companions: pushes the test scene of the file; false with the reason when the file does not
 // read. Question, fields and companions: false as well while the home scene is not yet at the
 // bottom of the stack with no scene change under way (the home screen makes the menu overlay
-// whose keyboard and slots the scenes use).
+// whose keyboard and slots the scenes use). Chapter results: pushes
+// PreschoolCurrentResults::scene(N - 1, 0); false, naming it, when the course has no chapter N.
+// Fixed results: pushes PreschoolResults::scene(). Both wait for the home screen as well.
 bool openTarget(const OpenTarget& target, std::string& error);
 // Application::runCommand(name) for a known command; false with the reason otherwise.
 bool runNamedCommand(const std::string& name, std::string& error);

@@ -39,6 +39,24 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     out.file = words[1];
     return true;
   }
+  if (!words.empty() && words[0] == "chapter-results") {
+    if (words.size() != 2 || !integer(words[1], out.chapter)) {
+      std::string given;
+      for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
+      error = "open chapter-results wants N (the chapter from 1), one whole number, got '" + given + "'";
+      return false;
+    }
+    out.what = words[0];
+    return true;
+  }
+  if (!words.empty() && words[0] == "fixed-results") {
+    if (words.size() != 1) {
+      error = "open fixed-results wants no more words";
+      return false;
+    }
+    out.what = words[0];
+    return true;
+  }
   if (!words.empty() && words[0] == "question") {
     // N:Q as one word: the chapter number from 1, the index in it from 0.
     const std::size_t colon = words.size() == 2 ? words[1].find(':') : std::string::npos;
@@ -54,9 +72,11 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
   }
   if (words.empty() || words[0] != "chapter") {
     const std::string others = "'fields FILE' or 'companions FILE'";
-    error = words.empty() ? "open wants 'chapter N [P]' or " + others + " or 'question N:Q'"
+    error = words.empty() ? "open wants 'chapter N [P]' or " + others +
+                                " or 'question N:Q' or 'chapter-results N' or 'fixed-results'"
                           : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others +
-                                "); 'question N:Q' opens one question";
+                                "); 'question N:Q' opens one question, 'chapter-results N' and "
+                                "'fixed-results' the results pages";
     return false;
   }
   out.what = words[0];

@@ -12,9 +12,11 @@ namespace host {
 // chapter counted from 1 and the question index from 0, as the course check names it
 // ("open question 1:4"); only a pair the course holds opens. Or the field test scene or the
 // companions test scene of a file ("open fields sample.json", "open companions sample.json";
-// one word, a path of the file system).
+// one word, a path of the file system). Or the results of a chapter of the course, counted from
+// 1 ("open chapter-results 2"), or the fixed results page that no scene opens ("open
+// fixed-results").
 struct OpenTarget {
-  std::string what;  // "chapter", "question", "fields" or "companions"
+  std::string what;  // "chapter", "question", "fields", "companions", "chapter-results", "fixed-results"
   int chapter = 1;
   int question = 1;  // chapter: from 1; question: the index, from 0
   std::string file;  // fields, companions
@@ -30,7 +32,8 @@ struct ScriptCommand {
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
-    Open,     // open chapter N [P], open question N:Q, open fields FILE, open companions FILE
+    Open,     // open chapter N [P], open question N:Q, open fields FILE, open companions FILE,
+              // open chapter-results N, open fixed-results
     Command,  // command NAME: a press command run as a bound button runs it
     TapField,   // tap-field TAG: the centre of the field's picture (its child tag 1)
     DragField,  // drag-field TAG TARGET [DX DY]: from the field's picture to TARGET's

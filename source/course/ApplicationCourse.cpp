@@ -155,3 +155,6 @@ void Application::loadScene(const std::string& name, int chapter) { loadScene(na
 int Application::courseSection(int n) { return KivoResultsCounter::getSection(n); }
 int64_t Application::startCourseTimer(int n) { return KivoResultsCounter::startTimerFor(n); }
 void Application::stopCourseTimer(int n, int64_t start) { KivoResultsCounter::stopTimerFor(n, start); }
+void Application::recordQuestionScore(int n, int q, int value) { KivoResultsCounter::setScore(n, q, value); }
+std::string Application::chapterScoreKey(int n) { return CourseKeys::chapterScore(n); }
+std::string Application::questionKey(int n, int q) { return CourseKeys::question(n, q); }

@@ -15,29 +15,8 @@ using engine::UserDefault;
 
 namespace {
 
-// Several changes, one write: auto-flush is off for the scope and the store is flushed when the
-// outermost scope ends (a reset of a chapter records many questions in one write).
-class OneWrite {
- public:
-  OneWrite() : settings_(UserDefault::instance()) {
-    if (depth_++ == 0) {
-      was_ = settings_.isAutoFlush();
-      settings_.setAutoFlush(false);
-    }
-  }
-  ~OneWrite() {
-    if (--depth_ > 0) return;
-    settings_.flush();
-    settings_.setAutoFlush(was_);
-  }
-  OneWrite(const OneWrite&) = delete;
-  OneWrite& operator=(const OneWrite&) = delete;
-
- private:
-  UserDefault& settings_;
-  static inline int depth_ = 0;
-  static inline bool was_ = true;
-};
+// Several changes, one write (a reset of a chapter records many questions in one write).
+using OneWrite = UserDefault::Batch;
 
 int get(const std::string& key) { return UserDefault::instance().getIntegerForKey(key, 0); }
 void set(const std::string& key, int value) { UserDefault::instance().setIntegerForKey(key, value); }

@@ -7,6 +7,7 @@
 #include "engine/base/JsonWriter.h"
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
+#include "source/exercise/QuestionMedia.h"
 #include "source/widgets/KivoMenuButton.h"
 #include "source/widgets/SureSprite.h"
 
@@ -24,18 +25,7 @@ FoliaImageBox* FoliaImageBox::create(Node* parent, const std::string& sceneName,
   return createAutoreleased<FoliaImageBox>(parent, sceneName, elementName, picture);
 }
 
-bool FoliaImageBox::isContentName(const std::string& name) {
-  if (name.empty()) return true;
-  if (name[0] == '/' || name[0] == '\\') return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t end = name.find_first_of("/\\", start);
-    if (end == std::string::npos) end = name.size();
-    if (end - start == 2 && name.compare(start, 2, "..") == 0) return false;
-    start = end + 1;
-  }
-  return true;
-}
+bool FoliaImageBox::isContentName(const std::string& name) { return name.empty() || isCourseFileName(name); }
 
 Sprite* FoliaImageBox::coursePicture(const std::string& name) {
   if (!isContentName(name)) {

@@ -1,6 +1,7 @@
 // Building an answer field from its definition: the pictures, labels and sizes of each kind.
 
 #include "source/exercise/PreschoolField.h"
+#include "source/exercise/QuestionMedia.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,17 +30,7 @@ float finiteOrOne(float v) { return std::isfinite(v) ? v : 1.0f; }
 
 // Course data names pictures below the content folders: an absolute name, or one that climbs
 // out with "..", is refused.
-bool isCourseDataName(const std::string& name) {
-  if (!name.empty() && name.front() == '/') return false;
-  std::size_t start = 0;
-  while (start <= name.size()) {
-    std::size_t slash = name.find('/', start);
-    if (slash == std::string::npos) slash = name.size();
-    if (slash - start == 2 && name.compare(start, 2, "..") == 0) return false;
-    start = slash + 1;
-  }
-  return true;
-}
+bool isCourseDataName(const std::string& name) { return name.empty() || isCourseFileName(name); }
 
 // The picture of a name read from course data (`name` is what the data gave, `file` what is
 // loaded); an empty picture when the name is refused.

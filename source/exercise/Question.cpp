@@ -235,6 +235,7 @@ bool Question::init(Node* parent, KivoButtonDelegate* buttonDelegate, PlistDicti
                     PreschoolSound* sound) {
   if (!KivoNode::init(parent, kSceneName, kElementName, true, false)) return false;
   buttonDelegate_ = buttonDelegate;
+  background_ = parent ? parent->getChildByTag(kBackgroundTag) : nullptr;
   sound_ = sound;
   if (sound_) sound_->setDelegate(this);
   takeOverlay();
@@ -900,46 +901,6 @@ void Question::setMascot(PreschoolMascotDelegate* mascot) { mascot_ = mascot; }
 void Question::hide() { setVisible(false); }
 void Question::show() { setVisible(true); }
 
-bool Question::allowNext() {
-  const bool allowed =
-      data_.kind == QuestionKind::WeightQuestions || data_.kind == QuestionKind::Review ? true : nextAllowed_;
-  if (!allowed) return false;
-  if (explanationPanel_ && isDelegateOf<KivoButtonDelegate>(explanationPanel_->getCloseButton(), this))
-    explanationPanel_->removeDelegate();
-  for (KivoMenuButton* button : {explanationButton_.get(), clueButton_.get()}) {
-    if (!button) continue;
-    if (isDelegateOf<KivoButtonDelegate>(button, this)) button->removeDelegate();
-    button->setVisible(false);
-  }
-  return true;
-}
-
-void Question::checkAnswers() {
-  if (allowNext()) {
-    Application::buttonPressed("navigation:next", "next", nullptr, this);
-  } else {
-    operationFinal(success_);
-  }
-}
-
-void Question::operationFinal(bool success) {
-  if (keyboard_) keyboard_->hideKeyboard();
-  success_ = success;
-  answered_ = true;
-}
-
-// The flow after a verdict (sounds, feedback, scores, explanation) is not built here.
-void Question::setWeight() {}
-void Question::showClue() {}
-void Question::showExplanation() {}
-void Question::startPlaying() {}
-void Question::startExplanationSound() {}
-void Question::moveNext() {}
-void Question::showMoveNextExplanation() {}
-void Question::addSuccessFailAnimation(bool, int) {}
-void Question::showGoodResult() {}
-void Question::showBadResult() {}
-
 // --- lifecycle ----------------------------------------------------------------------------------
 
 void Question::onEnter() {
@@ -997,6 +958,7 @@ void Question::describe(JsonWriter& out, float windowHeight) const {
   for (int i : orderList_) out.value(i);
   out.endArray();
   out.key("chosenWeight").value(chosenWeight_);
+  out.key("nextAllowed").value(nextAllowed_);
   out.key("placed").value(placedCount_);
   out.key("outside").value(outsideCount_);
 }

@@ -10,9 +10,8 @@
 // each kind goes (pure functions of sizes) in QuestionLayout.h/.cpp; how touches, drops and
 // keys are judged and how the right answer is shown in QuestionChecking.cpp.
 //
-// Of what happens after a verdict only this much is here: checkAnswers runs the "next"
-// navigation once allowNext, else operationFinal(success), which stores the verdict, hides
-// the keyboard and sets `answered`; the feedback, scores and explanation operations are empty.
+// What the question does over time (speaking, the verdict, feedback, scores, explanation) is
+// in QuestionFlow.cpp; what it reads to play (sounds, frame animations) in QuestionMedia.h.
 //
 // The question is the delegate of the sound area, of every field, of the buttons and of the
 // menu overlay's keyboard and explanation panel. Every one holds it through a weak handle; on
@@ -87,7 +86,8 @@ class Question : public KivoNode,
   virtual void showClue();
   // Passes the resume on to the fields 200, 201, ... up to the first missing tag.
   virtual void resumeKivoNode();
-  // Stores the verdict, hides the keyboard, sets `answered`.
+  // The verdict: hides the keyboard and the next arrow, records the score and the chapter's
+  // progress, plays the feedback (sound, frames, background, mascot), then the explanation.
   virtual void operationFinal(bool success);
   virtual void showExplanation();
   virtual void showCorrectAnswers();
@@ -132,7 +132,7 @@ class Question : public KivoNode,
   void onExit() override;
   void draw(engine::Renderer& renderer, const engine::AffineTransform& world) override;
   // Adds "type", "success", "answered", "touched", "answerText", "orderList", "chosenWeight",
-  // "placed" and "outside" to a dump.
+  // "placed", "outside" and "nextAllowed" to a dump.
   void describe(engine::JsonWriter& out, float windowHeight) const override;
 
   // --- accessors (the player, the host, tests) -----------------------------------------------

@@ -1,4 +1,5 @@
 #include "source/exercise/QuestionData.h"
+#include "source/exercise/QuestionMedia.h"
 
 #include <cjson/cJSON.h>
 
@@ -133,7 +134,9 @@ bool hasSpaceOutsideStrings(const std::string& text) {
 
 std::string count(size_t n) { return std::to_string(n); }
 
-QuestionSound readSound(const std::string& text, const char* key, std::vector<std::string>& problems) {
+}  // namespace
+
+QuestionSound readQuestionSound(const std::string& text, const char* key, std::vector<std::string>& problems) {
   QuestionSound sound;
   if (text.empty()) return sound;
   auto problem = [&](const std::string& what) { problems.push_back(std::string(key) + ": " + what); };
@@ -157,8 +160,14 @@ QuestionSound readSound(const std::string& text, const char* key, std::vector<st
     wrong += std::string(wrong.empty() ? "" : ", ") + "element 2 is not a duration of 0 seconds or more";
   }
   if (!wrong.empty()) problem(wrong);
+  const cJSON* file = cJSON_GetArrayItem(root.get(), 1);
+  const bool named = cJSON_IsString(file) && file->valuestring;
+  sound.playable = cJSON_GetArraySize(root.get()) >= 3 && named && isCourseFileName(sound.file) &&
+                   cJSON_IsNumber(seconds) && !std::isnan(seconds->valuedouble);
   return sound;
 }
+
+namespace {
 
 class Reader {
  public:
@@ -428,8 +437,8 @@ QuestionData readQuestionData(const engine::PlistDictionary& dictionary) {
   reader.readTitle();
   bool shaped = reader.readQuestions();
   reader.readAnswer(shaped);
-  d.sound = readSound(stringFor(dictionary, "sound"), "sound", d.problems);
-  d.explanationSound = readSound(stringFor(dictionary, "explanation_sound"), "explanation_sound", d.problems);
+  d.sound = readQuestionSound(stringFor(dictionary, "sound"), "sound", d.problems);
+  d.explanationSound = readQuestionSound(stringFor(dictionary, "explanation_sound"), "explanation_sound", d.problems);
   return d;
 }
 

@@ -50,6 +50,10 @@ struct QuestionSound {
   bool present = false;  // the text is a JSON array with at least one element
   std::string file;      // element 1 without its quotes; "" when not a string
   double seconds = 0;    // element 2; 0 when not a finite number of 0 or more
+  // What is played: an array of 3 elements or more, element 1 a string that names a file
+  // below the content folders (isCourseFileName), element 2 a number (a negative one counts
+  // as 0 seconds).
+  bool playable = false;
 };
 
 struct QuestionData {
@@ -109,6 +113,9 @@ struct QuestionData {
   // "answer" (compared as plain text, so they make it never right).
   std::vector<std::string> problems;
 };
+
+// One "sound" / "explanation_sound" text; `key` names it in `problems`.
+QuestionSound readQuestionSound(const std::string& text, const char* key, std::vector<std::string>& problems);
 
 // Reads `dictionary` (a question of a chapter's array). Never fails: what cannot be read is
 // empty and named in `problems`.

@@ -98,6 +98,12 @@ class Application : public engine::ApplicationBase {
   static int courseSection(int n);
   static int64_t startCourseTimer(int n);
   static void stopCourseTimer(int n, int64_t start);
+  // What a judged question records of chapter `n`: question `q`'s score in the score store,
+  // and the stored-settings keys of the chapter's progress ("chapter-score%d",
+  // "question-%d:%d").
+  static void recordQuestionScore(int n, int q, int value);
+  static std::string chapterScoreKey(int n);
+  static std::string questionKey(int n, int q);
 
   // --- navigation and commands -----------------------------------------------------------------
   // The menu overlay the home screen made the director's notification node, or null.

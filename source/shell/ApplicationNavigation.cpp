@@ -1,7 +1,7 @@
 // The press commands of the selector file, the navigation operations behind them and the
 // redirection a notification payload asks for.
 //
-// Screens that arrive with later subsystems (results, info pages, islands, levels, sections,
+// Screens that arrive with later subsystems (info pages, islands, levels, sections,
 // sharing, the reset dialog, the question player) are not built yet: their operations write
 // one line naming what they would open and change nothing.
 
@@ -15,6 +15,7 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "source/course/Results.h"
 #include "source/exercise/FoliaExplanation.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
@@ -207,7 +208,9 @@ void Application::operationGoCloseExplanation() {
 // Each will open its scene with pushNavigationScene and the transition noted beside it.
 void Application::operationGoToEssentials() { noScene("SpecialSection(essentials)"); }    // page turn
 void Application::operationGoToParents() { noScene("SpecialSectionParents(parents)"); }  // page turn
-void Application::operationGoToResults() { noScene("Results"); }                          // move in right
+void Application::operationGoToResults() {
+  pushNavigationScene(Results::scene(), NavigationTransition::MoveInFromRight);
+}
 void Application::operationGoToGlossary() { noScene("PreschoolInfoCat(glossary)"); }       // none
 void Application::operationGoToInfo() { noScene("PreschoolInfoCat(info)"); }               // none
 void Application::operationGoToSignUp() { noScene("KivoForms(2, 1)"); }                   // none

@@ -13,6 +13,8 @@
 #include "engine/scene/TransitionScene.h"
 #include "source/course/CourseScenes.h"
 #include "source/course/NextScene.h"
+#include "source/course/PreschoolCurrentResults.h"
+#include "source/course/PreschoolQuestions.h"
 #include "source/exercise/PreschoolKeyboard.h"
 #include "source/exercise/PreschoolSound.h"
 #include "source/exercise/Question.h"
@@ -72,23 +74,22 @@ class ChapterFlowTest : public CourseTest {
   }
   int stored(const std::string& key) { return UserDefault::instance().getIntegerForKey(key, 99); }
   std::size_t scenes() { return KivoDirector::getSceneCount(); }
-  // The stand-in layer of the scene on top (through a transition still running, none).
-  CourseStandIn* shown() {
+  // The player of the scene on top (through a transition still running, none).
+  PreschoolQuestions* shown() {
     Scene* top = KivoDirector::currentScene();
-    return top ? dynamic_cast<CourseStandIn*>(top->getChildByTag(CourseScenes::kLayerTag)) : nullptr;
+    return top ? dynamic_cast<PreschoolQuestions*>(top->getChildByTag(CourseScenes::kLayerTag)) : nullptr;
   }
   // What the scene on top shows: which question (of which kind) or the results stand-in's line.
   std::string line() {
-    CourseStandIn* layer = shown();
-    if (!layer) return "";
-    if (Question* q = layer->getQuestion())
+    if (PreschoolQuestions* layer = shown()) {
+      Question* q = layer->getQuestion();
       return "chapter " + std::to_string(layer->getChapter() + 1) + ", question " +
              std::to_string(layer->getQuestionIndex() + 1) + " of " + std::to_string(layer->getQuestionCount()) +
-             ": " + q->getType();
-    for (Node* child : layer->getChildren())
-      if (auto* label = dynamic_cast<KivoLabelNode*>(child); label && label->layoutSceneName() == "course:standin")
-        return label->getString();
-    return "";
+             ": " + (q ? q->getType() : std::string("-"));
+    }
+    Scene* top = KivoDirector::currentScene();
+    auto* results = top ? dynamic_cast<PreschoolCurrentResults*>(top->getChildByTag(CourseScenes::kLayerTag)) : nullptr;
+    return results ? "chapter " + std::to_string(results->getChapterNumber()) + ": results" : "";
   }
   void next() {
     Application::runCommand("GoNextQuestion", nullptr);
@@ -187,7 +188,7 @@ TEST_F(ChapterFlowTest, TheArrowJudgesFirstAndMovesOnOnlyOnceTheWayIsOpen) {
 TEST_F(ChapterFlowTest, TheQuestionIsTheLayersChildWithTheSharedSoundArea) {
   Application::loadScene("Questions", 2, 2);
   settle();
-  CourseStandIn* layer = shown();
+  PreschoolQuestions* layer = shown();
   ASSERT_NE(layer, nullptr);
   Question* q = layer->getQuestion();
   ASSERT_NE(q, nullptr);

@@ -55,8 +55,7 @@ class CourseProgram : public hosttest::ProgramTest<::testing::Test> {
     for (std::string line; std::getline(lines, line);) {
       cJSON* dump = cJSON_Parse(line.c_str());
       const cJSON* scene = cJSON_GetObjectItemCaseSensitive(dump, "scene");
-      std::vector<std::string> texts;
-      textsOf(scene, "course:standin", "label", texts);
+      const bool results = findClass(scene, "PreschoolCurrentResults") != nullptr;
       std::vector<std::string> home;
       textsOf(scene, "baby", "label", home);
       std::vector<std::string> number;
@@ -66,7 +65,7 @@ class CourseProgram : public hosttest::ProgramTest<::testing::Test> {
       if (question && !number.empty() && cJSON_IsString(type)) {
         screens.push_back("question " + number.front() + ": " + type->valuestring);
       } else {
-        screens.push_back(!texts.empty() ? texts.front() : !home.empty() ? "home" : "?");
+        screens.push_back(results ? "chapter results" : !home.empty() ? "home" : "?");
       }
       cJSON_Delete(dump);
     }
@@ -97,7 +96,7 @@ TEST_F(CourseProgram, FromTheFirstQuestionToTheResults) {
   const std::vector<std::string> screens = shown(r.out);
   ASSERT_EQ(screens.size(), 2u);
   EXPECT_EQ(screens[0].rfind("question 1/" + std::to_string(count) + ": ", 0), 0u) << screens[0];
-  EXPECT_EQ(screens[1], "chapter 2: results");
+  EXPECT_EQ(screens[1], "chapter results");
   EXPECT_EQ(stored("chapter-done-2"), 1);
   EXPECT_EQ(stored("chapter2-current"), count);
 }

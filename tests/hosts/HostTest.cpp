@@ -257,8 +257,9 @@ TEST_F(HostProgram, ALaunchPayloadAndLaterNotificationsReachTheApplication) {
                     {"--notification", "'{\"element\":\"info\"}'"});
   ASSERT_EQ(r.status, 0) << r.err;
   const std::size_t launch = r.err.find("navigation: no scene 'PreschoolInfoCat(info)' yet");
+  // "results" opens the section overview, which writes nothing.
   const std::size_t results = r.err.find("with notification:payload: {\"element\": \"results\"}\n"
-                                         "lumaret: navigation: no scene 'Results' yet");
+                                         "lumaret: with notification:payload: {\"element\":\"home\"}");
   const std::size_t broken = r.err.find("with notification:payload: not json\n"
                                         "lumaret: notification: the payload is not a JSON object; ignored");
   ASSERT_NE(launch, std::string::npos) << r.err;

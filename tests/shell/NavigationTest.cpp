@@ -151,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GoNextQuestionR", {}, 1, -1},
         CommandCase{"GoResetQuestions", {noScene("KivoHandleReset")}, 1, -1},
         CommandCase{"GoToGlossary", {noScene("PreschoolInfoCat(glossary)")}, 2, -1},
-        CommandCase{"GoToResults", {noScene("Results")}, 2, -1},
+        // "GoToResults" pushes the section overview: tests/course/ResultsScenesTest.cpp.
         CommandCase{"GoToEssentials", {noScene("SpecialSection(essentials)")}, 2, -1},
         CommandCase{"GoToParents", {noScene("SpecialSectionParents(parents)")}, 2, -1},
         CommandCase{"GoToIslands", {noScene("FoliaIslandsPreview")}, 2, -1},
@@ -403,7 +403,7 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"catalog", R"({"element":"catalog"})", {noScene("PreschoolInfoCat(catalog)")}, 2},
         PayloadCase{"expressions", R"({"element":"expressions"})", {noScene("PreschoolInfoCat(expressions)")}, 2},
         PayloadCase{"verbes", R"({"element":"verbes"})", {noScene("PreschoolInfoCat(verbes)")}, 2},
-        PayloadCase{"results", R"({"element":"results"})", {noScene("Results")}, 2},
+        PayloadCase{"results", R"({"element":"results"})", {}, 3},
         PayloadCase{"home", R"({"element":"home"})", {}, 1},
         PayloadCase{"share", R"({"element":"share"})", {"share app", noScene("ShareMe")}, 2},
         PayloadCase{"withOtherMembers", R"({"id":7,"element":"info","x":[1,{}]})", kInfo, 2},

@@ -72,9 +72,11 @@ TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
   const engine::RefPtr<PlistDictionary> course =
       engine::readPlistDictionary(read(std::string(LUMARET_CONTENT_DIR) + "universal/db-tablet.plist"));
   ASSERT_NE(course, nullptr);
-  const std::size_t questions = tools::questionScreens(course.get()).size();
+  // Each question as it opens, judged right and judged wrong.
+  const std::size_t questionScreens = tools::questionScreens(course.get()).size();
+  const std::size_t questions = questionScreens / 3;
   EXPECT_GT(questions, 20u);
-  const int screens = int(tools::bootableScreens().size() + questions);
+  const int screens = int(tools::bootableScreens().size() + questionScreens);
   EXPECT_EQ(result.screens, screens);
   EXPECT_GT(result.nodes, 100);  // the screens were really built
   EXPECT_EQ(result.databases, 2);
@@ -183,12 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
               });
             },
             "tablet-wide", "universal/Scenes2.plist: logo#wide / logo.png: position for tablet"},
-        // The course's stand-in screens are booted like the others.
-        Gap{"StandInScene",
+        // The course's screens are booted like the others.
+        Gap{"ResultsScene",
             [](const std::string& c) {
-              editScenes(c, [](PlistDictionary& r) { r.removeObjectForKey("course:standin"); });
+              editScenes(c, [](PlistDictionary& r) { r.removeObjectForKey("resultBox:label"); });
             },
-            "tablet", "universal/Scenes2.plist: course:standin / -: scene"},
+            "tablet", "universal/Scenes2.plist: resultBox:label / -: scene"},
         Gap{"QuestionNumberSize",
             [](const std::string& c) {
               editScenes(c, [](PlistDictionary& r) {

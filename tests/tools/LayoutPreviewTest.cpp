@@ -74,8 +74,9 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   for (const tools::Screen& screen : tools::questionScreens(course.get())) names.push_back(screen.name + "-phone.png");
   const std::size_t questions = names.size() - firstQuestion;
   ASSERT_GT(questions, 20u);
-  const std::size_t rest = names.size();
-  for (const char* name : {"results-phone.png", "fields-sample-phone.png", "fields-sample-selected-phone.png",
+  const std::size_t rest = names.size(), fieldsAt = rest + 4;
+  for (const char* name : {"chapter-results-1-phone.png", "chapter-results-177-phone.png", "results-phone.png",
+                           "fixed-results-phone.png", "fields-sample-phone.png", "fields-sample-selected-phone.png",
                            "fields-sample-judged-phone.png", "fields-puzzle-phone.png",
                            "fields-puzzle-selected-phone.png", "fields-puzzle-judged-phone.png", "companions-phone.png",
                            "companions-zoomed-phone.png", "companions-text-phone.png", "companions-picture-phone.png",
@@ -103,25 +104,26 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   EXPECT_EQ(question.width, 960);
   EXPECT_NE(question.rgba, std::vector<uint8_t>(question.rgba.size(), question.rgba[0]));
   EXPECT_NE(question.rgba, home.rgba);
-  EXPECT_NE(question.rgba, next.rgba);
+  EXPECT_NE(question.rgba, next.rgba) << "judged right, it shows its feedback";
+  EXPECT_NE(next.rgba, decode(plain[firstQuestion + 2]).rgba) << "right and wrong look apart";
   EXPECT_NE(question.rgba, results.rgba);
   // The field sample is not the home screen it was opened over, and selecting and judging its
   // fields shows.
-  const engine::DecodedImage fields = decode(plain[rest + 1]), selected = decode(plain[rest + 2]),
-                             judged = decode(plain[rest + 3]);
+  const engine::DecodedImage fields = decode(plain[fieldsAt]), selected = decode(plain[fieldsAt + 1]),
+                             judged = decode(plain[fieldsAt + 2]);
   EXPECT_EQ(fields.width, 960);
   EXPECT_NE(fields.rgba, home.rgba);
   EXPECT_NE(fields.rgba, selected.rgba);
   EXPECT_NE(selected.rgba, judged.rgba);
-  EXPECT_NE(decode(plain[rest + 4]).rgba, fields.rgba);
+  EXPECT_NE(decode(plain[fieldsAt + 3]).rgba, fields.rgba);
   // The companions sample is not the home screen either, and each state it is tapped into shows
   // differently from every other.
   std::vector<engine::DecodedImage> companions;
-  for (std::size_t i = rest + 7; i < rest + 12; ++i) companions.push_back(decode(plain[i]));
+  for (std::size_t i = fieldsAt + 6; i < fieldsAt + 11; ++i) companions.push_back(decode(plain[i]));
   EXPECT_NE(companions[0].rgba, home.rgba);
   for (std::size_t i = 0; i < companions.size(); ++i)
     for (std::size_t j = i + 1; j < companions.size(); ++j)
-      EXPECT_NE(companions[i].rgba, companions[j].rgba) << names[rest + 7 + i] << " and " << names[rest + 7 + j];
+      EXPECT_NE(companions[i].rgba, companions[j].rgba) << names[fieldsAt + 6 + i] << " and " << names[fieldsAt + 6 + j];
   // Full sheets but the last, one column of tiles each.
   const engine::DecodedImage first = decode(plain[screens]), last = decode(plain.back());
   if (screens % 12 != 0) {

@@ -98,8 +98,12 @@ TEST(ToolSessionQuestions, AreTheCoursesQuestionDictionariesInChapterOrder) {
   std::vector<std::string> names;
   for (const tools::Screen& screen : tools::questionScreens(course.get())) {
     EXPECT_EQ(screen.kind, tools::Screen::Kind::Question);
-    EXPECT_EQ(screen.name, "question-" + std::to_string(screen.chapter) + "-" + std::to_string(screen.question));
-    names.push_back(screen.name);
+    const char* suffix = screen.verdict == tools::Screen::Verdict::Right   ? "-good"
+                         : screen.verdict == tools::Screen::Verdict::Wrong ? "-bad"
+                                                                           : "";
+    EXPECT_EQ(screen.name,
+              "question-" + std::to_string(screen.chapter) + "-" + std::to_string(screen.question) + suffix);
+    if (screen.verdict == tools::Screen::Verdict::None) names.push_back(screen.name);
   }
   EXPECT_EQ(names, (std::vector<std::string>{"question-2-0", "question-2-2", "question-10-0"}));
   EXPECT_TRUE(tools::questionScreens(nullptr).empty());
@@ -136,6 +140,11 @@ TEST(ToolSessionQuestions, EachIsOpenedOverTheHomeScreenAsTheCourseOpensIt) {
       ASSERT_NE(root, nullptr) << where;
       EXPECT_NE(root->getChildByTag(Home::kTag), nullptr) << where;
       ASSERT_NE(Application::getMenu(), nullptr) << where;
+      if (screen.verdict != tools::Screen::Verdict::None) {
+        EXPECT_TRUE(question->isAnswered()) << where;
+        EXPECT_EQ(question->isSuccessful(), screen.verdict == tools::Screen::Verdict::Right) << where;
+        continue;
+      }
       const QuestionKind kind = question->getKind();
       if (kind == QuestionKind::TypeOnKeyboard || kind == QuestionKind::FillEmptyPlaces) {
         EXPECT_EQ(question->getKeyboard(), Application::getMenu()->getKeyboard()) << where;
