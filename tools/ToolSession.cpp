@@ -50,6 +50,8 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 // Long enough for the slowest animation the screens start when shown or touched (1.5 s).
 constexpr double kSettleSeconds = 2.0;
+// How far into the feedback a judged question is shown.
+constexpr double kVerdictSeconds = 0.4;
 
 // The splash without its hand-over to the home scene, so that it stays on screen.
 class StillSplash : public SplashScreen {
@@ -514,7 +516,8 @@ bool Session::showQuestion(const Screen& screen, std::string& error) {
   }
   if (screen.verdict != Screen::Verdict::None) {
     question->operationFinal(screen.verdict == Screen::Verdict::Right);
-    advance(1.0);
+    // While the frame animation plays and the coloured background fades in.
+    advance(kVerdictSeconds);
   }
   return true;
 }

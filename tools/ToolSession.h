@@ -25,7 +25,7 @@ namespace tools {
 struct Screen {
   // Question: one question of the course database the content ships, as the course flow shows
   // it: the chapter opened there (Application::loadScene) over the home screen, whose menu
-  // overlay holds the keyboard; with a verdict, judged so (the feedback a second on). Results:
+  // overlay holds the keyboard; with a verdict, judged so (0.4 s into the feedback). Results:
   // the chapter results of `chapter`. Overview: the results of the four sections. FixedResults:
   // the fixed results page. Fields:
   // the field test scene of a field file the content ships, pushed over the home screen (whose

@@ -22,7 +22,7 @@ std::string usage() {
       "      Boots the splash, the home screen (idle, history, about text, reset question), every\n"
       "      question of the course the preset reads (question-N-Q: chapter N from 1, question Q\n"
       "      from 0, opened over the home screen as the course opens it; question-N-Q-good and\n"
-      "      question-N-Q-bad: judged right and wrong, a second into the feedback), the results\n"
+      "      question-N-Q-bad: judged right and wrong, 0.4 s into the feedback), the results\n"
       "      (chapter-results-1, chapter-results-177, results, fixed-results), the field\n"
       "      samples (fields-sample.json, fields-puzzle.json in the field\n"
       "      test scene, idle, selected and judged) and the companions sample\n"

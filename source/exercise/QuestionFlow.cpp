@@ -285,7 +285,11 @@ void Question::addSuccessFailAnimation(bool correct, int index) {
   const Size frame = Director::instance().getWinSize();
   sprite->setScale(frame.height / kFrameDesignHeight);
   const float scaledHeight = sprite->getContentSize().height * sprite->getScaleY();
-  sprite->setPosition(Vec2(frame.width * 0.25f, -(frame.height * 0.5f) + scaledHeight * 0.5f));
+  // Placed from the question's centre: the question's own origin is its lower left corner, where
+  // these offsets would put the figure below the screen.
+  const Size own = getContentSize().isZero() ? frame : getContentSize();
+  sprite->setPosition(Vec2(own.width * 0.5f + frame.width * 0.25f,
+                           own.height * 0.5f - frame.height * 0.5f + scaledHeight * 0.5f));
   addChild(sprite, kAnimationZ);
   sprite->runAction(Animate::create(animation));
   // Frames end at the first that did not load; the pass is as long as those shown.

@@ -409,8 +409,9 @@ TEST_F(FlowTest, FrameAnimationsFollowTheirEntry) {
     }
     ASSERT_NE(s, nullptr);
     EXPECT_FLOAT_EQ(s->getScale(), 768.0f / 768.0f);
-    EXPECT_NEAR(s->getPosition().x, 1024 * 0.25f, 0.01f);
-    EXPECT_NEAR(s->getPosition().y, -(768 * 0.5f) + 60 * 0.5f, 0.01f);
+    // From the centre of the question (the window): right of the middle, on the bottom edge.
+    EXPECT_NEAR(s->getPosition().x, 512 + 1024 * 0.25f, 0.01f);
+    EXPECT_NEAR(s->getPosition().y, 384 - (768 * 0.5f) + 60 * 0.5f, 0.01f);
     EXPECT_EQ(s->getOpacity(), 255);
     if (c.fadeAfter > 0) {
       step(c.fadeAfter - 0.05f);
@@ -451,8 +452,8 @@ TEST_F(FlowTest, TheFrameSpriteScalesWithTheScreenHeight) {
   Sprite* s = animationSprite();
   ASSERT_NE(s, nullptr);
   EXPECT_FLOAT_EQ(s->getScale(), 2.0f);
-  EXPECT_NEAR(s->getPosition().x, 512, 0.01f);
-  EXPECT_NEAR(s->getPosition().y, -768 + 50, 0.01f);
+  EXPECT_NEAR(s->getPosition().x, 1024 + 512, 0.01f);
+  EXPECT_NEAR(s->getPosition().y, 50, 0.01f);
 }
 
 TEST_F(FlowTest, TheColouredBackgroundFadesInOverThePlayers) {
