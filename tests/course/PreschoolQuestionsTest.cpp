@@ -255,6 +255,34 @@ TEST_F(PlayerTest, AClockSetBackAddsNoTimeToTheChapter) {
   EXPECT_EQ(stored("Time_1"), afterFirst);
 }
 
+TEST_F(PlayerTest, HomeOrTheBackgroundDuringTheFeedbackLeavesNothingBehind) {
+  chapter(1, {{"MarkCorrectAnswers", "[1]"}, {"TypeOnKeyboard", R"(["chat",4,["c","h","a","t"]])"}});
+  Application::db->setObject(PlistArray::create(), "ani-correct");
+  for (const bool home : {true, false}) {
+    SCOPED_TRACE(home ? "home" : "background");
+    Application::loadScene("Questions", 0, 0);
+    settle();
+    ASSERT_NE(shown(), nullptr);
+    press("nextBIG");  // judged: the explanation and the right answer are on their way
+    tick(0.5);
+    if (home) {
+      press("home");
+      EXPECT_EQ(KivoDirector::getSceneCount(), 1u);
+    } else {
+      // Back from the background, as the application tells the running player.
+      shown()->resumeKivoNode();
+      Application::runCommand("GoNextQuestion", nullptr);
+      settle();
+      ASSERT_NE(shown(), nullptr);
+      EXPECT_EQ(menu->getKeyboard()->getDelegate(), static_cast<PreschoolKeyboardDelegate*>(shown()->getQuestion()));
+      Application::operationGoHome();
+    }
+    tick(5);  // every step the verdict scheduled would have run by now
+    EXPECT_EQ(KivoDirector::getSceneCount(), 1u);
+    EXPECT_EQ(menu->getKeyboard()->getDelegate(), nullptr) << "no question left holds the keys";
+  }
+}
+
 TEST_F(PlayerTest, TheResumeReachesTheQuestion) {
   chapter(1, {{"ConnectItems", ""}});
   Application::loadScene("Questions", 0, 0);
