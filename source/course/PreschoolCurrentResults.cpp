@@ -52,11 +52,7 @@ class ShortContainerScrollView : public ScrollView {
 const Color4B PreschoolCurrentResults::kPanelColor(25, 21, 59, 100);
 
 Scene* PreschoolCurrentResults::scene(int chapter, int questionIndex) {
-  Scene* scene = Scene::create();
-  PreschoolCurrentResults* layer = create(chapter, questionIndex);
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer, 0, kLayerTag);
-  return scene;
+  return sceneWith(create(chapter, questionIndex), kLayerTag);
 }
 
 PreschoolCurrentResults* PreschoolCurrentResults::create(int chapter, int questionIndex) {

@@ -30,11 +30,7 @@ int plusOne(int v) { return v < INT_MAX ? v + 1 : INT_MAX; }
 }  // namespace
 
 Scene* PreschoolQuestions::scene(PlistDictionary* question, int chapter, int index, int count, bool) {
-  Scene* scene = Scene::create();
-  PreschoolQuestions* layer = create(question, chapter, index, count);
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer, 0, kLayerTag);
-  return scene;
+  return sceneWith(create(question, chapter, index, count), kLayerTag);
 }
 
 PreschoolQuestions* PreschoolQuestions::create(PlistDictionary* question, int chapter, int index, int count) {

@@ -10,11 +10,7 @@
 using namespace engine;
 
 Scene* PreschoolResults::scene() {
-  Scene* scene = Scene::create();
-  PreschoolResults* layer = create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer, 0, kLayerTag);
-  return scene;
+  return sceneWith(create(), kLayerTag);
 }
 
 PreschoolResults* PreschoolResults::create() { return createAutoreleased<PreschoolResults>(); }

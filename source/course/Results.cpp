@@ -41,11 +41,7 @@ LayerColor* sectionPanel(int s, float width, float height) {
 }  // namespace
 
 Scene* Results::scene() {
-  Scene* scene = Scene::create();
-  Results* layer = create();
-  if (!scene || !layer) return nullptr;
-  scene->addChild(layer, 0, kLayerTag);
-  return scene;
+  return sceneWith(create(), kLayerTag);
 }
 
 Results* Results::create() { return createAutoreleased<Results>(); }

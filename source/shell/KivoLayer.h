@@ -11,4 +11,8 @@ class KivoLayer : public engine::Layer {
 
   // Called before the layer's scene leaves the stack; nothing to do by default.
   virtual void willFinish() {}
+
+  // A new scene holding `layer` as its child with `tag`, as the screens' scene() make theirs;
+  // null when either is missing.
+  static engine::Scene* sceneWith(engine::Layer* layer, int tag = 1);
 };

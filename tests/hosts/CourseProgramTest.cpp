@@ -15,23 +15,14 @@
 #include "engine/io/Plist.h"
 #include "engine/io/PlistValue.h"
 #include "hosts/HostProgram.h"
+#include "support/ChapterOneAnswers.h"
 
 namespace {
 
 using engine::PlistDictionary;
 using engine::RefPtr;
 
-// The first node of class `cls`, depth-first; null when none.
-const cJSON* findClass(const cJSON* node, const std::string& cls) {
-  if (!node) return nullptr;
-  const cJSON* c = cJSON_GetObjectItemCaseSensitive(node, "class");
-  if (cJSON_IsString(c) && cls == c->valuestring) return node;
-  const cJSON* k = nullptr;
-  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) {
-    if (const cJSON* found = findClass(k, cls)) return found;
-  }
-  return nullptr;
-}
+using chapterone::findClass;
 
 // The texts of every laid-out node of (scene, element), depth-first.
 void textsOf(const cJSON* node, const std::string& scene, const std::string& element, std::vector<std::string>& out) {
