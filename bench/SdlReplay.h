@@ -11,6 +11,9 @@
 // first shape is an opaque full-screen fill. Textures are uploaded once, as any SDL program does
 // with pictures that do not change. Naive replays every shape, blended, in RGBA32 on a cleared
 // target: how the engine drew before it left out the work that changes no pixel.
+//
+// A replay may hold a run of frames (addFrame, one after the other as they are recorded): they
+// share the target and the uploaded textures, as one SDL program playing an animation would.
 
 #include <SDL2/SDL.h>
 
@@ -20,6 +23,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -71,48 +75,71 @@ class SdlReplay {
     SDL_Rect clip{};
   };
 
+  // A replay of one recorded frame.
   SdlReplay(const std::vector<engine::RecordingRenderer::DrawCall>& recorded, int width, int height,
             Style style = Style::Careful)
+      : SdlReplay(width, height, style) {
+    addFrame(recorded);
+  }
+  // A replay without frames yet.
+  SdlReplay(int width, int height, Style style = Style::Careful)
       : style_(style),
         width_(width),
         height_(height),
         format_(style == Style::Careful ? engine::SdlRenderer::sdlPixelFormat() : Uint32(SDL_PIXELFORMAT_RGBA32)) {
     surface_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, format_);
     renderer_ = surface_ ? SDL_CreateSoftwareRenderer(surface_) : nullptr;
-    if (!renderer_) return;
-    for (const engine::RecordingRenderer::DrawCall& call : recorded) addCall(call);
-    // Clearing to the background's colour is the same as filling the screen with it.
-    if (style_ == Style::Careful && !calls_.empty()) {
-      const Call& first = calls_.front();
-      if (first.kind == Call::Fill && first.blend == SDL_BLENDMODE_NONE && !first.clipped && first.dst.x <= 0 &&
-          first.dst.y <= 0 && first.dst.x + first.dst.w >= width_ && first.dst.y + first.dst.h >= height_) {
-        clear_ = first.color;
-        backgroundAsClear_ = true;
-        calls_.erase(calls_.begin());
-      }
-    }
   }
   ~SdlReplay() {
     for (auto& [key, texture] : textures_) SDL_DestroyTexture(texture);
     for (auto& [key, strip] : strips_) SDL_DestroyTexture(strip.texture);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
+    for (const engine::Texture* t : kept_) const_cast<engine::Texture*>(t)->release();
   }
   SdlReplay(const SdlReplay&) = delete;
   SdlReplay& operator=(const SdlReplay&) = delete;
 
-  bool ok() const { return renderer_ != nullptr; }
-  const std::vector<Call>& calls() const { return calls_; }
-  // Shapes left out because they change no pixel.
-  int skipped() const { return skipped_; }
-  bool backgroundAsClear() const { return backgroundAsClear_; }
+  // Adds the next frame and uploads the pictures it draws, so call it while they still live (right
+  // after recording); each picture is kept until the replay goes, so that no other takes its
+  // address. Its index, or -1 when the replay has no target.
+  int addFrame(const std::vector<engine::RecordingRenderer::DrawCall>& recorded) {
+    if (!renderer_) return -1;
+    frames_.emplace_back();
+    adding_ = &frames_.back();
+    for (const engine::RecordingRenderer::DrawCall& call : recorded) addCall(call);
+    // Clearing to the background's colour is the same as filling the screen with it.
+    std::vector<Call>& calls = adding_->calls;
+    if (style_ == Style::Careful && !calls.empty()) {
+      const Call& first = calls.front();
+      if (first.kind == Call::Fill && first.blend == SDL_BLENDMODE_NONE && !first.clipped && first.dst.x <= 0 &&
+          first.dst.y <= 0 && first.dst.x + first.dst.w >= width_ && first.dst.y + first.dst.h >= height_) {
+        adding_->clear = first.color;
+        adding_->backgroundAsClear = true;
+        calls.erase(calls.begin());
+      }
+    }
+    adding_ = nullptr;
+    return int(frames_.size()) - 1;
+  }
 
-  void frame() {
+  bool ok() const { return renderer_ != nullptr; }
+  std::size_t frameCount() const { return frames_.size(); }
+  // Of frame `i` (the first unless told); a frame it does not hold has none.
+  const std::vector<Call>& calls(std::size_t i = 0) const { return frameAt(i).calls; }
+  // Shapes left out because they change no pixel.
+  int skipped(std::size_t i = 0) const { return frameAt(i).skipped; }
+  bool backgroundAsClear(std::size_t i = 0) const { return frameAt(i).backgroundAsClear; }
+
+  // Draws frame `i`; nothing for one it does not hold.
+  void frame(std::size_t i = 0) {
+    if (!renderer_ || i >= frames_.size()) return;
+    const Frame& f = frames_[i];
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawColor(renderer_, clear_.r, clear_.g, clear_.b, clear_.a);
+    SDL_SetRenderDrawColor(renderer_, f.clear.r, f.clear.g, f.clear.b, f.clear.a);
     SDL_RenderClear(renderer_);
     bool clipOn = false;
-    for (const Call& c : calls_) {
+    for (const Call& c : f.calls) {
       if (c.clipped) {
         SDL_RenderSetClipRect(renderer_, &c.clip);
         clipOn = true;
@@ -161,10 +188,28 @@ class SdlReplay {
     SDL_Texture* texture = nullptr;
     int tilesX = 1, tilesY = 1;
   };
+  struct Frame {
+    std::vector<Call> calls;
+    int skipped = 0;
+    SDL_Color clear{0, 0, 0, 255};
+    bool backgroundAsClear = false;
+  };
+  const Frame& frameAt(std::size_t i) const {
+    static const Frame none;
+    return i < frames_.size() ? frames_[i] : none;
+  }
+  // A picture as it is at one version: a picture that changes is uploaded again.
+  using TextureKey = std::pair<const engine::Texture*, uint64_t>;
+
+  void keep(const engine::Texture* t) {
+    if (kept_.insert(t).second) const_cast<engine::Texture*>(t)->retain();
+  }
 
   const Strip& stripFor(const engine::Texture* t) {
-    auto it = strips_.find(t);
+    const TextureKey key{t, t->version()};
+    auto it = strips_.find(key);
     if (it != strips_.end()) return it->second;
+    keep(t);
     Strip strip;
     const int w = t->width(), h = t->height();
     strip.tilesX = std::max(1, 256 / w), strip.tilesY = std::max(1, 256 / h);
@@ -179,19 +224,21 @@ class SdlReplay {
     strip.texture = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, sw, sh);
     SDL_UpdateTexture(strip.texture, nullptr, converted.data(), sw * 4);
     SDL_SetTextureScaleMode(strip.texture, SDL_ScaleModeLinear);
-    return strips_[t] = strip;
+    return strips_[key] = strip;
   }
 
   SDL_Texture* textureFor(const engine::Texture* t) {
-    auto it = textures_.find(t);
+    const TextureKey key{t, t->version()};
+    auto it = textures_.find(key);
     if (it != textures_.end()) return it->second;
+    keep(t);
     SDL_Texture* s = SDL_CreateTexture(renderer_, format_, SDL_TEXTUREACCESS_STATIC, t->width(), t->height());
     std::vector<uint32_t> converted(std::size_t(t->width()) * std::size_t(t->height()));
     SDL_ConvertPixels(t->width(), t->height(), SDL_PIXELFORMAT_RGBA32, t->pixels().data(), t->width() * 4, format_,
                       converted.data(), t->width() * 4);
     SDL_UpdateTexture(s, nullptr, converted.data(), t->width() * 4);
     SDL_SetTextureScaleMode(s, SDL_ScaleModeLinear);
-    textures_[t] = s;
+    textures_[key] = s;
     return s;
   }
 
@@ -203,7 +250,7 @@ class SdlReplay {
       const int x0 = std::max(0, px(r.minX())), x1 = std::min(width_, px(r.maxX()));
       const int y0 = std::max(0, px(float(height_) - r.maxY())), y1 = std::min(height_, px(float(height_) - r.minY()));
       if (x1 <= x0 || y1 <= y0) {
-        ++skipped_;
+        ++adding_->skipped;
         return;
       }
       clip = {x0, y0, x1 - x0, y1 - y0};
@@ -236,7 +283,7 @@ class SdlReplay {
     // Nothing of it lands on the screen.
     if (careful && (transparent || x1 <= float(clip.x) || y1 <= float(clip.y) || x0 >= float(clip.x + clip.w) ||
                     y0 >= float(clip.y + clip.h) || x1 <= x0 || y1 <= y0)) {
-      ++skipped_;
+      ++adding_->skipped;
       return;
     }
     const engine::Color4B col = v[0].color;
@@ -259,7 +306,7 @@ class SdlReplay {
       c.dst = {int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
       if (!texture) {
         c.kind = Call::Fill;
-        calls_.push_back(c);
+        adding_->calls.push_back(c);
         return;
       }
       c.kind = Call::Copy;
@@ -275,7 +322,7 @@ class SdlReplay {
       if ((v[0].u > v[1].u) == left) flip |= SDL_FLIP_HORIZONTAL;
       if ((v[0].v < v[2].v) == below) flip |= SDL_FLIP_VERTICAL;
       c.flip = SDL_RendererFlip(flip);
-      if (c.src.w > 0 && c.src.h > 0) calls_.push_back(c);
+      if (c.src.w > 0 && c.src.h > 0) adding_->calls.push_back(c);
       return;
     }
     c.kind = Call::Geometry;
@@ -287,7 +334,7 @@ class SdlReplay {
       s.tex_coord = {std::clamp(v[k].u, 0.0f, 1.0f), std::clamp(v[k].v, 0.0f, 1.0f)};
       c.vertices.push_back(s);
     }
-    calls_.push_back(c);
+    adding_->calls.push_back(c);
   }
 
   // An upright quad whose uv runs past the picture (a nine-slice's repeated middle) as one copy
@@ -327,7 +374,7 @@ class SdlReplay {
         const int s0 = px((b0 - float(i)) * tw), s1 = px((b1 - float(i)) * tw);
         const int t0 = px((a0 - float(j)) * th), t1 = px((a1 - float(j)) * th);
         c.src = {s0, t0, s1 - s0, t1 - t0};
-        if (c.dst.w > 0 && c.dst.h > 0 && c.src.w > 0 && c.src.h > 0) calls_.push_back(c);
+        if (c.dst.w > 0 && c.dst.h > 0 && c.src.w > 0 && c.src.h > 0) adding_->calls.push_back(c);
       }
     }
     return true;
@@ -338,12 +385,11 @@ class SdlReplay {
   Uint32 format_;
   SDL_Surface* surface_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
-  std::map<const engine::Texture*, SDL_Texture*> textures_;
-  std::map<const engine::Texture*, Strip> strips_;
-  std::vector<Call> calls_;
-  int skipped_ = 0;
-  SDL_Color clear_{0, 0, 0, 255};
-  bool backgroundAsClear_ = false;
+  std::map<TextureKey, SDL_Texture*> textures_;
+  std::map<TextureKey, Strip> strips_;
+  std::set<const engine::Texture*> kept_;
+  std::vector<Frame> frames_;
+  Frame* adding_ = nullptr;  // the frame addFrame is filling
 };
 
 // Draws the running scene's frame with `renderer` and with the careful bare replay, and prints

@@ -9,6 +9,14 @@
 //     shipped fonts, renders a text and decodes the shipped pictures: the libraries' floor.
 // Prints "VmHWM = N MB (target <= 80)" and "ratio taps/no taps = X (target <= 1.25)".
 //
+// Then the course run: the same program plays every chapter of the shipped tablet course once
+// (content/universal/db-tablet.plist, in chapter order): "open chapter N", for each question the
+// big arrow ("tap navigation:next nextBIG"), which judges, and 2 s later again, which moves on
+// ("Review" and "WeightQuestions" lead on at the first press, so they get one), up to the
+// chapter's results, then "command GoHome". Prints "course VmHWM = N MB (target <= 160)"
+// and, against three rounds of the whole course, "ratio rounds 3/1 = X (target <= 1.1)":
+// memory that stays behind grows with the rounds.
+//
 // Usage: bench_memory [--lumaret PATH] (default: the lumaret of this build folder).
 
 #include <SDL2/SDL.h>
@@ -21,6 +29,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +41,8 @@
 #include <vector>
 
 #include "BenchRatio.h"
+#include "engine/io/Plist.h"
+#include "engine/io/PlistValue.h"
 
 namespace {
 
@@ -42,6 +53,9 @@ constexpr double kTargetMb = 80;
 constexpr double kTargetRatio = 1.25;
 constexpr int kContractions = 100, kOpenings = 10;
 constexpr const char* kBareChildFlag = "--bare-sdl-child";
+constexpr double kCourseTargetMb = 160;
+constexpr double kRoundsTargetRatio = 1.1;
+constexpr int kRounds = 3;
 
 // The lumaret built beside this bench: <build>/hosts/desktop/lumaret, <build> being the
 // folder whose content/ the bench was built against.
@@ -151,6 +165,61 @@ std::string script(bool taps) {
   return s;
 }
 
+// The chapters of the shipped tablet course by number, each with its questions' kinds.
+struct Chapter {
+  int number = 0;
+  std::vector<std::string> kinds;
+};
+
+std::vector<Chapter> courseChapters() {
+  std::vector<Chapter> chapters;
+  const engine::RefPtr<engine::PlistDictionary> db =
+      engine::readPlistDictionaryFile(kContent + "universal/db-tablet.plist");
+  if (!db) return chapters;
+  for (const auto& entry : *db) {
+    const std::string& key = entry.key;
+    if (key.rfind("chapter", 0) != 0 || key.size() == 7 || key.size() > 16 ||
+        key.find_first_not_of("0123456789", 7) != std::string::npos)
+      continue;
+    const auto* questions = engine::plistCast<engine::PlistArray>(entry.value.get());
+    if (!questions) continue;
+    Chapter c;
+    c.number = std::stoi(key.substr(7));
+    for (std::size_t i = 0; i < questions->count(); ++i) {
+      const auto* q = questions->objectAtIndex<engine::PlistDictionary>(i);
+      c.kinds.push_back(q ? q->valueForKey("type") : "");
+    }
+    chapters.push_back(c);
+  }
+  std::sort(chapters.begin(), chapters.end(), [](const Chapter& a, const Chapter& b) { return a.number < b.number; });
+  return chapters;
+}
+
+// Every chapter once per round, each question judged and left, then home.
+std::string courseScript(const std::vector<Chapter>& chapters, int rounds) {
+  std::string s = "# made by bench_memory: the course, " + std::to_string(rounds) + " round(s)\nadvance 5\n";
+  for (int round = 0; round < rounds; ++round) {
+    for (const Chapter& c : chapters) {
+      s += "open chapter " + std::to_string(c.number) + "\nadvance 1\n";
+      for (const std::string& kind : c.kinds) {
+        // After a right answer the arrow shows again 1.5 s on.
+        if (kind != "Review" && kind != "WeightQuestions") s += "tap navigation:next nextBIG\nadvance 2\n";
+        s += "tap navigation:next nextBIG\nadvance 1\n";
+      }
+      s += "command GoHome\nadvance 1\n";
+    }
+  }
+  return s;
+}
+
+// Questions the run built, by the line each logs when it is made.
+int questionsShown(const std::string& errors) {
+  int shown = 0;
+  for (std::size_t at = errors.find("QUESTION "); at != std::string::npos; at = errors.find("QUESTION ", at + 1))
+    ++shown;
+  return shown;
+}
+
 // One run of lumaret on `scriptText`; prints its line and returns what was measured.
 Measured runLumaret(const std::string& lumaret, const fs::path& dir, const std::string& name,
                     const std::string& scriptText) {
@@ -255,6 +324,20 @@ int main(int argc, char** argv) {
   printRun("lumaret, 100 contractions + 10 histories:", taps);
   if (!ec) std::printf("contraction store after the run: %ju bytes\n", std::uintmax_t(store));
 
+  const std::vector<Chapter> chapters = courseChapters();
+  std::size_t questions = 0;
+  for (const Chapter& c : chapters) questions += c.kinds.size();
+  Measured once, thrice;
+  if (!chapters.empty()) {
+    once = runLumaret(lumaret, dir, "course-1", courseScript(chapters, 1));
+    thrice = runLumaret(lumaret, dir, "course-" + std::to_string(kRounds), courseScript(chapters, kRounds));
+    printRun("lumaret, the course once:", once);
+    printRun("lumaret, the course three times:", thrice);
+    std::printf("course: %zu chapters, %zu questions; questions shown %d and %d (of %zu and %zu)\n", chapters.size(),
+                questions, questionsShown(once.errors), questionsShown(thrice.errors), questions,
+                questions * std::size_t(kRounds));
+  }
+
   int result = 0;
   const bool finished = taps.exitStatus == 0;
   if (!finished) {
@@ -281,6 +364,26 @@ int main(int argc, char** argv) {
   } else {
     std::printf("VmHWM = unknown (target <= %.0f): the run could not be measured\n", kTargetMb);
     result = 1;
+  }
+
+  if (chapters.empty()) {
+    std::printf("course VmHWM = unknown (target <= %.0f): no course at %suniversal/db-tablet.plist\n",
+                kCourseTargetMb, kContent.c_str());
+    result = 1;
+  } else if (once.hwmKb < 0) {
+    std::printf("course VmHWM = unknown (target <= %.0f): the run could not be measured\n", kCourseTargetMb);
+    result = 1;
+  } else {
+    for (const Measured* m : {&once, &thrice})
+      if (m->exitStatus != 0) {
+        std::printf("a course run did not finish: %s\n", failureReason(*m).c_str());
+        result = 1;
+      }
+    const double peak = mb(once.hwmKb);
+    std::printf("course VmHWM = %.1f MB (target <= %.0f)%s%s\n", peak, kCourseTargetMb,
+                peak <= kCourseTargetMb ? "" : "  ABOVE TARGET", once.exitStatus == 0 ? "" : "  (run incomplete)");
+    if (thrice.hwmKb > 0)
+      lumaret_bench::printNamedRatio("rounds 3/1", double(thrice.hwmKb) / double(once.hwmKb), kRoundsTargetRatio);
   }
   fs::remove_all(dir, ec);
   return result;
