@@ -1,7 +1,7 @@
 // Moving through a chapter: the choice of the next scene as a table, then the application
-// carrying it out on the director's stack with the stand-in scenes, the progress it stores, and
-// chapters that are missing or broken; the question stand-in's real question, its arrows and
-// the keyboard it hands the typing kinds.
+// carrying it out on the director's stack with the player and the chapter results, the progress
+// it stores, and chapters that are missing or broken; the player's question, its arrows and the
+// keyboard it hands the typing kinds.
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,7 @@ class ChapterFlowTest : public CourseTest {
     Scene* top = KivoDirector::currentScene();
     return top ? dynamic_cast<PreschoolQuestions*>(top->getChildByTag(CourseScenes::kLayerTag)) : nullptr;
   }
-  // What the scene on top shows: which question (of which kind) or the results stand-in's line.
+  // What the scene on top shows: which question (of which kind) or which chapter's results.
   std::string line() {
     if (PreschoolQuestions* layer = shown()) {
       Question* q = layer->getQuestion();
@@ -207,7 +207,7 @@ TEST_F(ChapterFlowTest, TheQuestionIsTheLayersChildWithTheSharedSoundArea) {
 
 // The typing kinds get the overlay's keyboard set up for their answer; the keyboard the question
 // shows on its enter stays up after the player's own enter.
-class StandInKeyboardTest : public ChapterFlowTest {
+class PlayerKeyboardTest : public ChapterFlowTest {
  protected:
   void SetUp() override {
     ChapterFlowTest::SetUp();
@@ -223,7 +223,7 @@ class StandInKeyboardTest : public ChapterFlowTest {
   RefPtr<CollegeMenu> menu;
 };
 
-TEST_F(StandInKeyboardTest, TypingKindsGetTheKeysTheirAnswerNeeds) {
+TEST_F(PlayerKeyboardTest, TypingKindsGetTheKeysTheirAnswerNeeds) {
   const struct {
     const char* type;
     const char* answer;
@@ -265,7 +265,7 @@ TEST_F(StandInKeyboardTest, TypingKindsGetTheKeysTheirAnswerNeeds) {
   }
 }
 
-TEST_F(StandInKeyboardTest, WithoutAnOverlayATypingQuestionStillShows) {
+TEST_F(PlayerKeyboardTest, WithoutAnOverlayATypingQuestionStillShows) {
   Director::instance().setNotificationNode(nullptr);
   PlistArray* one = PlistArray::create();
   PlistDictionary* q = question("TypeOnKeyboard");
@@ -337,7 +337,7 @@ TEST_F(ChapterFlowTest, TheRelativeChapterKeepsTheSignOfTheChapter) {
   }
 }
 
-TEST_F(ChapterFlowTest, FactoriesReplaceTheStandIns) {
+TEST_F(ChapterFlowTest, FactoriesReplaceTheShippedScreens) {
   int made = 0;
   CourseScenes::setQuestionFactory([&](PlistDictionary* q, int chapter, int index, int count, bool fresh) {
     ++made;
