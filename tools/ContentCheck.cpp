@@ -202,6 +202,10 @@ std::string gapGroup(const Screen& screen) {
       return screen.file.substr(0, screen.file.rfind('.'));
     case Screen::Kind::Companions:
       return "companions";
+    case Screen::Kind::Question:
+      // The feedback is the same for every question: what it lacks is told once. What a
+      // question itself lacks is told by its unjudged screen.
+      return screen.verdict == Screen::Verdict::None ? screen.name : "judged question";
     default:
       return screen.name;
   }
@@ -289,6 +293,7 @@ CheckResult runContentCheck(const CheckOptions& options) {
     for (const host::DevicePreset& preset : presets) {
       // Each preset boots the questions of the course it reads.
       for (const Screen& screen : session.screens(preset, locale)) {
+        if (!options.judged && screen.verdict != Screen::Verdict::None) continue;
         booted.insert(screen.name);
         session.launch(preset, locale);
         collector.launched();

@@ -36,6 +36,8 @@ struct CheckOptions {
   // Adds every language whose strings file the content has to `locales`.
   bool allLanguages = false;
   bool verbose = false;  // the engine's log lines to standard error
+  // Also boots every question judged right and wrong (question-N-Q-good, -bad).
+  bool judged = true;
 };
 
 struct CheckResult {

@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 
 #include "engine/io/Plist.h"
@@ -55,10 +56,13 @@ PlistDictionary& at(PlistDictionary& d, std::initializer_list<const char*> path)
 
 class ContentCheckTest : public toolstest::TempDirTest {
  protected:
-  tools::CheckResult check(const std::string& content, std::vector<std::string> devices = {}) {
+  // `judged`: also the questions judged right and wrong; a gap that is not in a verdict's
+  // pictures shows without them, in a third of the time.
+  tools::CheckResult check(const std::string& content, std::vector<std::string> devices = {}, bool judged = true) {
     tools::CheckOptions options;
     options.contentRoot = content;
     options.devices = std::move(devices);
+    options.judged = judged;
     return tools::runContentCheck(options);
   }
 };
@@ -111,6 +115,7 @@ struct Gap {
   void (*change)(const std::string& content);
   const char* device;
   const char* line;
+  bool judged = false;  // shows only on a judged question
 };
 
 void PrintTo(const Gap& gap, std::ostream* os) { *os << gap.name; }
@@ -121,7 +126,7 @@ TEST_P(ContentGapTest, IsFoundAndFailsTheCheck) {
   const Gap& gap = GetParam();
   const std::string content = copyContent();
   gap.change(content);
-  const tools::CheckResult result = check(content, {gap.device});
+  const tools::CheckResult result = check(content, {gap.device}, gap.judged);
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(result.lines, Contains(gap.line));
   std::ostringstream out, err;
@@ -191,6 +196,9 @@ INSTANTIATE_TEST_SUITE_P(
               editScenes(c, [](PlistDictionary& r) { r.removeObjectForKey("resultBox:label"); });
             },
             "tablet", "universal/Scenes2.plist: resultBox:label / -: scene"},
+        // The feedback of a judged question: a frame of an animation, told once for them all.
+        Gap{"FeedbackFrame", [](const std::string& c) { std::remove((c + "universal/no1/0003.png").c_str()); },
+            "tablet", "no1/0003.png: <judged question> / -: picture file (not found)", true},
         Gap{"QuestionNumberSize",
             [](const std::string& c) {
               editScenes(c, [](PlistDictionary& r) {
