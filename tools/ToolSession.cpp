@@ -20,9 +20,15 @@
 #include "engine/scene/Scene.h"
 #include "engine/text/FontCache.h"
 #include "source/course/CourseDatabase.h"
+#include "source/course/AlternanceLevelsMenu.h"
+#include "source/course/CourseIndexRows.h"
 #include "source/course/CourseScenes.h"
+#include "source/course/FoliaIslandsPreview.h"
+#include "source/course/PreschoolLevelsMenu.h"
 #include "source/course/PreschoolResults.h"
 #include "source/course/Results.h"
+#include "source/course/SpecialSection.h"
+#include "source/course/SpecialSectionParents.h"
 #include "hosts/desktop/HeadlessRunner.h"
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
@@ -209,6 +215,44 @@ std::vector<Screen> questionScreens(const PlistDictionary* course) {
   return out;
 }
 
+std::vector<Screen> menuScreens(const PlistDictionary* course) {
+  std::vector<Screen> out;
+  const auto add = [&](std::string name, Screen::Kind kind, int chapter = 0, int question = 0, bool opened = false) {
+    Screen s;
+    s.name = std::move(name);
+    s.kind = kind;
+    s.chapter = chapter;
+    s.question = question;
+    s.opened = opened;
+    out.push_back(std::move(s));
+  };
+  const PlistDictionary* index = course ? course->dictionaryForKey("index") : nullptr;
+  std::vector<int> groups;
+  for (std::size_t i = 0; index && i < index->count(); ++i) {
+    const std::string& key = index->entryAt(i).key;
+    if (key.empty() || key.size() > 9 || key[0] == '0' || key.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    groups.push_back(std::stoi(key));
+  }
+  std::sort(groups.begin(), groups.end());
+  for (const int g : groups) {
+    add("list-" + std::to_string(g), Screen::Kind::List, g, 0);
+    const CourseIndexRows::Rows rows = CourseIndexRows::read(index, g - 1, {g - 1, -1});
+    for (std::size_t e = 0; e < rows.rows.size(); ++e)
+      if (rows.rows[e].section)
+        add("list-" + std::to_string(g) + "-" + std::to_string(e + 1), Screen::Kind::List, g, int(e) + 1);
+  }
+  for (int page = 1; page <= 4; ++page) {
+    add("levels-" + std::to_string(page), Screen::Kind::Levels, page);
+    add("levels-" + std::to_string(page) + "-done", Screen::Kind::Levels, page, 0, true);
+  }
+  add("section", Screen::Kind::Section);
+  add("section-open", Screen::Kind::Section, 0, 0, true);
+  add("parents", Screen::Kind::Parents);
+  add("islands", Screen::Kind::Islands);
+  return out;
+}
+
 Screen sceneFileScreen(const std::string& sceneName) {
   Screen s;
   s.name = sceneName;
@@ -350,6 +394,8 @@ std::vector<Screen> Session::screens(const host::DevicePreset& preset, const std
   });
   const std::vector<Screen> questions = questionScreens(Application::db.get());
   out.insert(afterHome, questions.begin(), questions.end());
+  const std::vector<Screen> menus = menuScreens(Application::db.get());
+  out.insert(out.end(), menus.begin(), menus.end());
   return out;
 }
 
@@ -374,6 +420,12 @@ bool Session::show(const Screen& screen, std::string& error) {
     case Screen::Kind::Overview:
     case Screen::Kind::FixedResults:
       return showCourse(screen, error);
+    case Screen::Kind::List:
+    case Screen::Kind::Levels:
+    case Screen::Kind::Section:
+    case Screen::Kind::Parents:
+    case Screen::Kind::Islands:
+      return showMenu(screen, error);
     case Screen::Kind::Fields:
       return showFields(screen, error);
     case Screen::Kind::Companions:
@@ -460,6 +512,49 @@ bool Session::showCourse(const Screen& screen, std::string& error) {
   }
   Application::pushNavigationScene(scene, Application::NavigationTransition::None);
   advance(kSettleSeconds);
+  return true;
+}
+
+bool Session::showMenu(const Screen& screen, std::string& error) {
+  Application::initiateDatabase();
+  runHome();
+  Scene* scene = nullptr;
+  switch (screen.kind) {
+    case Screen::Kind::List:
+      scene = AlternanceLevelsMenu::scene(screen.chapter - 1, {screen.chapter - 1, screen.question - 1});
+      break;
+    case Screen::Kind::Levels:
+      if (screen.opened) {
+        UserDefault::instance().setIntegerForKey("chapter-done-" + std::to_string(screen.chapter), 1);
+        UserDefault::instance().setIntegerForKey("chapter-done-" + std::to_string(screen.chapter + 4), 1);
+      }
+      scene = PreschoolLevelsMenu::scene(screen.chapter - 1);
+      break;
+    case Screen::Kind::Section:
+      scene = SpecialSection::scene("essentials");
+      break;
+    case Screen::Kind::Parents:
+      scene = SpecialSectionParents::scene("parents");
+      break;
+    default:
+      scene = FoliaIslandsPreview::scene();
+      break;
+  }
+  if (!scene) {
+    error = "the scene could not be made";
+    return false;
+  }
+  Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+  advance(kSettleSeconds);
+  if (screen.kind == Screen::Kind::Section && screen.opened) {
+    Node* level = findTag(Director::instance().getRunningScene(), SpecialSection::kFirstLevelTag);
+    if (!level) {
+      error = "the section page has no level to open";
+      return false;
+    }
+    tapCentre(level);
+    advance(kSettleSeconds);
+  }
   return true;
 }
 

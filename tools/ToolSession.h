@@ -32,7 +32,10 @@ struct Screen {
   // menu overlay it types on).
   // Companions: the companions test scene of a companions file the content ships, pushed over
   // the home screen in the same way (whose menu overlay holds the panel's slot).
-  enum class Kind { Splash, Home, SceneFile, Question, Results, Overview, FixedResults, Fields, Companions };
+  enum class Kind {
+    Splash, Home, SceneFile, Question, Results, Overview, FixedResults, Fields, Companions,
+    List, Levels, Section, Parents, Islands
+  };
   // Question: as it opens, or judged right or wrong.
   enum class Verdict { None, Right, Wrong };
   // Fields: as laid out; with every field a tap would select selected (not disabled, not
@@ -54,8 +57,12 @@ struct Screen {
   CompanionsState companionsState = CompanionsState::Idle;
   // Question: the chapter number (from 1) and the question's index in it (from 0). Results: the
   // chapter number.
+  // List: the group (from 1) and the top-list entry whose sub-list shows (from 1, 0 for the top
+  // list). Levels: the page (from 1).
   int chapter = 0, question = 0;
   Verdict verdict = Verdict::None;
+  // Levels: both its chapters done. Section: a level opened.
+  bool opened = false;
 };
 
 // The picture explanation of our companions sample, in the form a course gives one.
@@ -80,6 +87,12 @@ const std::vector<Screen>& bootableScreens();
 // wrong) for every question dictionary of `course`, chapter by chapter in number order
 // ("chapter1", "chapter2", ...), each in its order.
 std::vector<Screen> questionScreens(const engine::PlistDictionary* course);
+// The menus of `course`, each over the home screen as the learner reaches it: "list-G" for
+// every group G of "index" (in number order) and "list-G-E" for every sub-list of its top
+// list (entry E, from 1); the levels page of each page "levels-P" (P from 1 to 4) and the same
+// with both its chapters done "levels-P-done"; the section page "section" and with a level
+// opened "section-open"; the parents page "parents"; the island map "islands".
+std::vector<Screen> menuScreens(const engine::PlistDictionary* course);
 // A scene of the scene file laid out alone: every element of its "Positions" and "Sizes" (but
 // "*"), as a picture when its name ends in .png or .jpg, else as a label showing its localised
 // text (the element name where there is none).
@@ -155,6 +168,7 @@ class Session {
   bool showHome(const Screen& screen, std::string& error);
   bool showSceneFile(const Screen& screen, std::string& error);
   bool showCourse(const Screen& screen, std::string& error);
+  bool showMenu(const Screen& screen, std::string& error);
   bool showQuestion(const Screen& screen, std::string& error);
   bool showFields(const Screen& screen, std::string& error);
   bool showCompanions(const Screen& screen, std::string& error);

@@ -7,7 +7,9 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "source/course/AlternanceLevelsMenu.h"
 #include "source/course/CourseDatabase.h"
+#include "source/course/PreschoolLevelsMenu.h"
 #include "source/course/PreschoolCurrentResults.h"
 #include "source/course/PreschoolResults.h"
 #include "source/exercise/CompanionsTestScene.h"
@@ -84,6 +86,23 @@ bool openTarget(const OpenTarget& target, std::string& error) {
       return false;
     }
     Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+    return true;
+  }
+  if (target.what == "list") {
+    if (!homeShown(target, error)) return false;
+    const int group = lessOne(target.chapter);
+    Application::pushNavigationScene(AlternanceLevelsMenu::scene(group, {group, lessOne(target.question)}),
+                                     Application::NavigationTransition::None);
+    return true;
+  }
+  if (target.what == "levels") {
+    if (!homeShown(target, error)) return false;
+    if (target.numbered) {
+      Application::pushNavigationScene(PreschoolLevelsMenu::scene(lessOne(target.chapter)),
+                                       Application::NavigationTransition::None);
+    } else {
+      Application::operationGoLevels();
+    }
     return true;
   }
   Application::loadScene("Questions", lessOne(target.chapter), lessOne(target.question));

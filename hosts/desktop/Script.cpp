@@ -26,6 +26,13 @@ bool integer(const std::string& s, int& out) {
   out = int(v);
   return true;
 }
+
+// The words after the first, as given.
+std::string rest(const std::vector<std::string>& words) {
+  std::string given;
+  for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
+  return given;
+}
 }  // namespace
 
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error) {
@@ -39,11 +46,29 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     out.file = words[1];
     return true;
   }
+  if (!words.empty() && words[0] == "list") {
+    if (words.size() < 2 || words.size() > 3 || !integer(words[1], out.chapter) ||
+        (words.size() == 3 && !integer(words[2], out.question))) {
+      error = "open list wants G [E] (the group from 1, the entry of its sub-list from 1), whole numbers, got '" +
+              rest(words) + "'";
+      return false;
+    }
+    if (words.size() == 2) out.question = 0;
+    out.what = words[0];
+    return true;
+  }
+  if (!words.empty() && words[0] == "levels") {
+    if (words.size() > 2 || (words.size() == 2 && !integer(words[1], out.chapter))) {
+      error = "open levels wants [P] (the page from 1), one whole number, got '" + rest(words) + "'";
+      return false;
+    }
+    out.numbered = words.size() == 2;
+    out.what = words[0];
+    return true;
+  }
   if (!words.empty() && words[0] == "chapter-results") {
     if (words.size() != 2 || !integer(words[1], out.chapter)) {
-      std::string given;
-      for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
-      error = "open chapter-results wants N (the chapter from 1), one whole number, got '" + given + "'";
+      error = "open chapter-results wants N (the chapter from 1), one whole number, got '" + rest(words) + "'";
       return false;
     }
     out.what = words[0];
@@ -62,9 +87,7 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     const std::size_t colon = words.size() == 2 ? words[1].find(':') : std::string::npos;
     if (colon == std::string::npos || !integer(words[1].substr(0, colon), out.chapter) ||
         !integer(words[1].substr(colon + 1), out.question)) {
-      std::string given;
-      for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
-      error = "open question wants N:Q (the chapter from 1, the question from 0), got '" + given + "'";
+      error = "open question wants N:Q (the chapter from 1, the question from 0), got '" + rest(words) + "'";
       return false;
     }
     out.what = words[0];
@@ -73,18 +96,17 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
   if (words.empty() || words[0] != "chapter") {
     const std::string others = "'fields FILE' or 'companions FILE'";
     error = words.empty() ? "open wants 'chapter N [P]' or " + others +
-                                " or 'question N:Q' or 'chapter-results N' or 'fixed-results'"
+                                " or 'question N:Q' or 'chapter-results N' or 'fixed-results' or 'list G [E]' or "
+                                "'levels [P]'"
                           : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others +
                                 "); 'question N:Q' opens one question, 'chapter-results N' and "
-                                "'fixed-results' the results pages";
+                                "'fixed-results' the results pages, 'list G [E]' and 'levels [P]' the menus";
     return false;
   }
   out.what = words[0];
   if (words.size() < 2 || words.size() > 3 || !integer(words[1], out.chapter) ||
       (words.size() == 3 && !integer(words[2], out.question))) {
-    std::string given;
-    for (std::size_t i = 1; i < words.size(); ++i) given += (i > 1 ? " " : "") + words[i];
-    error = "open chapter wants N [P], two whole numbers, got '" + given + "'";
+    error = "open chapter wants N [P], two whole numbers, got '" + rest(words) + "'";
     return false;
   }
   return true;

@@ -14,12 +14,17 @@ namespace host {
 // companions test scene of a file ("open fields sample.json", "open companions sample.json";
 // one word, a path of the file system). Or the results of a chapter of the course, counted from
 // 1 ("open chapter-results 2"), or the fixed results page that no scene opens ("open
-// fixed-results").
+// fixed-results"). Or the list menu of group G of the course's "index" ("open list 1"), or the
+// sub-list of its top-list entry E ("open list 1 3"), both from 1; or the levels page, as the
+// course leads there ("open levels") or of page P from 1 ("open levels 2").
 struct OpenTarget {
-  std::string what;  // "chapter", "question", "fields", "companions", "chapter-results", "fixed-results"
-  int chapter = 1;
-  int question = 1;  // chapter: from 1; question: the index, from 0
-  std::string file;  // fields, companions
+  // "chapter", "question", "fields", "companions", "chapter-results", "fixed-results", "list",
+  // "levels"
+  std::string what;
+  int chapter = 1;   // list: the group G; levels: the page P
+  int question = 1;  // chapter: from 1; question: the index, from 0; list: the entry E, 0 for none
+  bool numbered = false;  // levels: P was given
+  std::string file;       // fields, companions
 };
 // Reads the words after "open"; false with the reason for anything else.
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error);

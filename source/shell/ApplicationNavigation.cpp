@@ -1,9 +1,9 @@
 // The press commands of the selector file, the navigation operations behind them and the
 // redirection a notification payload asks for.
 //
-// Screens that arrive with later subsystems (info pages, islands, levels, sections,
-// sharing, the reset dialog, the question player) are not built yet: their operations write
-// one line naming what they would open and change nothing.
+// Screens that arrive with later subsystems (info pages, sharing, the reset dialog, the sign-up
+// form) are not built yet: their operations write one line naming what they would open and
+// change nothing.
 
 #include <cjson/cJSON.h>
 
@@ -15,7 +15,11 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "source/course/FoliaIslandsPreview.h"
+#include "source/course/PreschoolLevelsMenu.h"
 #include "source/course/Results.h"
+#include "source/course/SpecialSection.h"
+#include "source/course/SpecialSectionParents.h"
 #include "source/exercise/FoliaExplanation.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
@@ -206,8 +210,12 @@ void Application::operationGoCloseExplanation() {
 }
 
 // Each will open its scene with pushNavigationScene and the transition noted beside it.
-void Application::operationGoToEssentials() { noScene("SpecialSection(essentials)"); }    // page turn
-void Application::operationGoToParents() { noScene("SpecialSectionParents(parents)"); }  // page turn
+void Application::operationGoToEssentials() {
+  pushNavigationScene(SpecialSection::scene("essentials"), NavigationTransition::PageTurnForward);
+}
+void Application::operationGoToParents() {
+  pushNavigationScene(SpecialSectionParents::scene("parents"), NavigationTransition::PageTurnForward);
+}
 void Application::operationGoToResults() {
   pushNavigationScene(Results::scene(), NavigationTransition::MoveInFromRight);
 }
@@ -219,8 +227,12 @@ void Application::operationGoToInfoVerbes() { noScene("PreschoolInfoCat(verbes)"
 void Application::operationGoToAgenda() { noScene("PreschoolInfoCat(agenda)"); }           // none
 void Application::operationGoToIntro() { noScene("PreschoolInfoCat(intro)"); }             // none
 void Application::operationGoToCatalog() { noScene("PreschoolInfoCat(catalog)"); }         // none
-void Application::operationGoToIslands() { noScene("FoliaIslandsPreview"); }               // page turn
-void Application::operationGoLevels() { noScene("PreschoolLevelsMenu(curentRelativeChapter)"); }  // page turn
+void Application::operationGoToIslands() {
+  pushNavigationScene(FoliaIslandsPreview::scene(), NavigationTransition::PageTurnForward);
+}
+void Application::operationGoLevels() {
+  pushNavigationScene(PreschoolLevelsMenu::scene(curentRelativeChapter), NavigationTransition::PageTurnForward);
+}
 
 void Application::operationShareApp() {  // none
   log("share app");

@@ -152,9 +152,8 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"GoResetQuestions", {noScene("KivoHandleReset")}, 1, -1},
         CommandCase{"GoToGlossary", {noScene("PreschoolInfoCat(glossary)")}, 2, -1},
         // "GoToResults" pushes the section overview: tests/course/ResultsScenesTest.cpp.
-        CommandCase{"GoToEssentials", {noScene("SpecialSection(essentials)")}, 2, -1},
-        CommandCase{"GoToParents", {noScene("SpecialSectionParents(parents)")}, 2, -1},
-        CommandCase{"GoToIslands", {noScene("FoliaIslandsPreview")}, 2, -1},
+        // "GoToEssentials", "GoToParents" and "GoToIslands" push their pages:
+        // tests/course/MenuCommandsTest.cpp.
         CommandCase{"GoCloseExplanation", {"navigation: no explanation panel to close"}, 2, -1},
         // No command runs for these, but the click and the stop still happen.
         CommandCase{"Bogus", {}, 2, -1},

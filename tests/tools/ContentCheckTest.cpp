@@ -80,7 +80,8 @@ TEST_F(ContentCheckTest, OurContentHasEverythingItsScreensLookUp) {
   const std::size_t questionScreens = tools::questionScreens(course.get()).size();
   const std::size_t questions = questionScreens / 3;
   EXPECT_GT(questions, 20u);
-  const int screens = int(tools::bootableScreens().size() + questionScreens);
+  const int screens =
+      int(tools::bootableScreens().size() + questionScreens + tools::menuScreens(course.get()).size());
   EXPECT_EQ(result.screens, screens);
   EXPECT_GT(result.nodes, 100);  // the screens were really built
   EXPECT_EQ(result.databases, 2);

@@ -82,6 +82,7 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
                            "companions-zoomed-phone.png", "companions-text-phone.png", "companions-picture-phone.png",
                            "companions-girl-phone.png"})
     names.push_back(name);
+  for (const tools::Screen& screen : tools::menuScreens(course.get())) names.push_back(screen.name + "-phone.png");
   // Twelve rows a sheet.
   const std::size_t screens = names.size(), sheets = (screens + 11) / 12;
   names.push_back("contact-sheet.png");

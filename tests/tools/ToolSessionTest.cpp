@@ -152,7 +152,9 @@ TEST(ToolSessionQuestions, EachIsOpenedOverTheHomeScreenAsTheCourseOpensIt) {
     }
     // The home screens come first, the questions after them.
     ASSERT_GT(questions, 20) << device;
-    EXPECT_EQ(screens.size(), tools::bootableScreens().size() + std::size_t(questions)) << device;
+    EXPECT_EQ(screens.size(),
+              tools::bootableScreens().size() + std::size_t(questions) + tools::menuScreens(Application::db.get()).size())
+        << device;
     EXPECT_EQ(screens[5].name, "question-1-0") << device;
   }
 
@@ -226,6 +228,47 @@ TEST(ToolSessionCompanions, EachStateShowsWhatItsTapReachesAndNoneLeaksIntoTheNe
     }
   }
   EXPECT_EQ(companionsScreens, 5 * int(host::devicePresets().size()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolSessionMenus, AreEveryListAndSubListThenTheFixedPages) {
+  const std::string xml =
+      "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict><key>index</key><dict>"
+      "<key>2</key><array><array><string>A</string><string>Questions</string><string>3</string></array></array>"
+      "<key>1</key><array><array><string>A</string><string>Questions</string><string>1</string></array>"
+      "<array><string>R</string><string>Section</string><array/></array></array>"
+      "<key>01</key><array/><key>x</key><array/>"
+      "</dict></dict></plist>";
+  const engine::RefPtr<engine::PlistDictionary> course = engine::readPlistDictionary(xml);
+  ASSERT_NE(course, nullptr);
+  std::vector<std::string> names;
+  for (const tools::Screen& screen : tools::menuScreens(course.get())) names.push_back(screen.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"list-1", "list-1-2", "list-2", "levels-1", "levels-1-done", "levels-2",
+                                             "levels-2-done", "levels-3", "levels-3-done", "levels-4",
+                                             "levels-4-done", "section", "section-open", "parents", "islands"}));
+}
+
+TEST(ToolSessionMenus, EachShowsItsPageOverTheHomeScreen) {
+  tools::Session session(LUMARET_CONTENT_DIR, false);
+  ASSERT_TRUE(session.ok()) << session.error();
+  const host::DevicePreset* preset = host::findDevicePreset("tablet");
+  ASSERT_NE(preset, nullptr);
+  session.launch(*preset, "en");
+  Application::initiateDatabase();
+  const std::vector<tools::Screen> menus = tools::menuScreens(Application::db.get());
+  ASSERT_GT(menus.size(), 10u);
+  for (const tools::Screen& screen : menus) {
+    session.launch(*preset, "en");
+    std::string error;
+    ASSERT_TRUE(session.show(screen, error)) << screen.name << ": " << error;
+    engine::Scene* root = engine::Director::instance().rootScene();
+    ASSERT_NE(root, nullptr);
+    EXPECT_NE(root->getChildByTag(Home::kTag), nullptr) << screen.name;
+    EXPECT_NE(engine::Director::instance().getRunningScene(), root) << screen.name << " is pushed over it";
+  }
 }
 
 }  // namespace
