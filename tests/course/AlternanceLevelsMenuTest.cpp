@@ -82,20 +82,6 @@ PlistArray* row(const std::string& title, const std::string& number) {
 }
 PlistArray* section(const std::string& title, PlistValue* list) { return entry(title, "Section", list); }
 
-// Writes down what the menu asks of the overlay.
-class RecordingMenu : public CollegeMenu {
- public:
-  void switchView(bool flag) override {
-    calls.push_back(std::string("switchView:") + (flag ? "on" : "off"));
-    CollegeMenu::switchView(flag);
-  }
-  void showBackButton(bool flag) override {
-    calls.push_back(std::string("showBackButton:") + (flag ? "on" : "off"));
-    CollegeMenu::showBackButton(flag);
-  }
-  std::vector<std::string> calls;
-};
-
 // A list menu that writes down the rows it is asked to open instead of opening them.
 class OpeningRecorder : public AlternanceLevelsMenu {
  public:
@@ -105,16 +91,6 @@ class OpeningRecorder : public AlternanceLevelsMenu {
   }
   void loadElement(int tag) override { opened.push_back(tag); }
   std::vector<int> opened;
-};
-
-// Registered after the menu: counts the touches that get past it.
-class Probe : public TouchDelegate {
- public:
-  bool ccTouchBegan(Touch*, Event*) override {
-    ++began;
-    return true;
-  }
-  int began = 0;
 };
 
 // The titles of the row labels, in order.

@@ -13,7 +13,9 @@
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/input/TouchDispatcher.h"
 #include "source/course/CourseScenes.h"
+#include "source/shell/CollegeMenu.h"
 #include "support/AppFixture.h"
 
 namespace coursetest {
@@ -54,6 +56,30 @@ inline RefPtr<PlistDictionary> database(const std::vector<int>& counts) {
 }
 
 inline std::string xmlOf(const PlistDictionary* db) { return engine::writePlistXml(db); }
+
+// A menu overlay that writes down what the screens ask of it.
+class RecordingMenu : public CollegeMenu {
+ public:
+  void switchView(bool flag) override {
+    calls.push_back(std::string("switchView:") + (flag ? "on" : "off"));
+    CollegeMenu::switchView(flag);
+  }
+  void showBackButton(bool flag) override {
+    calls.push_back(std::string("showBackButton:") + (flag ? "on" : "off"));
+    CollegeMenu::showBackButton(flag);
+  }
+  std::vector<std::string> calls;
+};
+
+// Registered after a screen has entered: counts the touches that get past it.
+class Probe : public engine::TouchDelegate {
+ public:
+  bool ccTouchBegan(engine::Touch*, engine::Event*) override {
+    ++began;
+    return true;
+  }
+  int began = 0;
+};
 
 class CourseTest : public testsupport::AppTest {
  protected:

@@ -59,16 +59,6 @@ const char* const kSelectors = "<key>navigation:back::backhome</key><string>GoHo
 constexpr float kDiscW = 200, kDiscH = 160, kRibbonW = 100, kRibbonH = 40, kMarkW = 30, kMarkH = 20;
 constexpr float kIslandW = 300, kIslandH = 260;
 
-// Registered after the scene has entered: counts the touches that get past it.
-class Probe : public TouchDelegate {
- public:
-  bool ccTouchBegan(Touch*, Event*) override {
-    ++began;
-    return true;
-  }
-  int began = 0;
-};
-
 // The picture a sprite shows ends in `name` (a path below a resource folder).
 bool shows(const Sprite* sprite, const std::string& name) {
   if (!sprite || !sprite->getTexture()) return false;

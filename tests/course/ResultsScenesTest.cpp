@@ -52,30 +52,6 @@ const char* const kSelectors =
     "<key>main:menubutton::reset</key><string>GoResetQuestions</string>"
     "<key>menu::GoToResults</key><string>GoToResults</string>";
 
-// Writes down what the screens ask of the overlay.
-class RecordingMenu : public CollegeMenu {
- public:
-  void switchView(bool flag) override {
-    calls.push_back(std::string("switchView:") + (flag ? "on" : "off"));
-    CollegeMenu::switchView(flag);
-  }
-  void showBackButton(bool flag) override {
-    calls.push_back(std::string("showBackButton:") + (flag ? "on" : "off"));
-    CollegeMenu::showBackButton(flag);
-  }
-  std::vector<std::string> calls;
-};
-
-// Registered after a screen has entered: counts the touches that get past it.
-class Probe : public TouchDelegate {
- public:
-  bool ccTouchBegan(Touch*, Event*) override {
-    ++began;
-    return true;
-  }
-  int began = 0;
-};
-
 // Texts of the labels bound to (scene, element) below `node`, depth-first.
 void collectTexts(const Node* node, const std::string& scene, const std::string& element,
                   std::vector<std::string>& out) {

@@ -59,29 +59,6 @@ const char* const kSelectors =
     "<key>question:menubutton::home</key><string>GoHome</string>"
     "<key>main:menubutton::catalog</key><string>GoToCatalog</string>";
 
-class RecordingMenu : public CollegeMenu {
- public:
-  void switchView(bool flag) override {
-    calls.push_back(std::string("switchView:") + (flag ? "on" : "off"));
-    CollegeMenu::switchView(flag);
-  }
-  void showBackButton(bool flag) override {
-    calls.push_back(std::string("showBackButton:") + (flag ? "on" : "off"));
-    CollegeMenu::showBackButton(flag);
-  }
-  std::vector<std::string> calls;
-};
-
-// Registered after a page has entered: counts the touches that get past it.
-class Probe : public TouchDelegate {
- public:
-  bool ccTouchBegan(Touch*, Event*) override {
-    ++began;
-    return true;
-  }
-  int began = 0;
-};
-
 class SectionPagesTest : public CourseTest {
  protected:
   void SetUp() override {
