@@ -44,6 +44,9 @@ bool SpecialSection::init() {
     back_->setVisible(false);
     addChild(back_.get(), 3);
   }
+  // Not on the page as first drawn, which had no way out: the home arrow, running the selector
+  // file's command for its names.
+  if (KivoButton* home = KivoButton::create(this, "navigation:back", "back")) addChild(home, 3, kHomeTag);
   return true;
 }
 
@@ -86,6 +89,8 @@ void SpecialSection::initiateChapter(int) {
   fadePicture(first_.get(), 0);
   fadePicture(second_.get(), 0);
   if (back_) back_->setVisible(true);
+  // One way back at a time: the level's arrow closes the list first.
+  if (Node* home = getChildByTag(kHomeTag)) home->setVisible(false);
 
   const Size page = getContentSize();
   const float width = Application::scaleRatio * kListDesignWidth;
@@ -113,4 +118,5 @@ void SpecialSection::closeList() {
   fadePicture(first_.get(), 255);
   fadePicture(second_.get(), 255);
   back_->setVisible(false);
+  if (Node* home = getChildByTag(kHomeTag)) home->setVisible(true);
 }

@@ -26,6 +26,7 @@ class KivoSpriteNode;
 class SpecialSection : public engine::LayerColor, public KivoButtonDelegate {
  public:
   static constexpr int kLayerTag = 100;  // in its scene
+  static constexpr int kHomeTag = 20;    // the home arrow
   static constexpr int kFirstLevelTag = 10;
   static constexpr int kSecondLevelTag = 11;
   static constexpr int kListTag = 100;

@@ -5,6 +5,7 @@
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/KivoLayer.h"
+#include "source/widgets/KivoButton.h"
 #include "source/widgets/KivoSpriteNode.h"
 
 using namespace engine;
@@ -40,6 +41,9 @@ bool SpecialSectionParents::init() {
     addChild(p.picture.get(), 1, p.tag);
     p.picture->wobble();
   }
+  // Not on the page as first drawn, which had no way out: the home arrow, running the selector
+  // file's command for its names.
+  if (KivoButton* home = KivoButton::create(this, "navigation:back", "back")) addChild(home, 3, kHomeTag);
   return true;
 }
 

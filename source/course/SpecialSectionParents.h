@@ -19,6 +19,7 @@ class KivoSpriteNode;
 class SpecialSectionParents : public engine::LayerColor, public KivoButtonDelegate {
  public:
   static constexpr int kLayerTag = 100;  // in its scene
+  static constexpr int kHomeTag = 20;    // the home arrow
   static constexpr int kTutorialTag = 10;
   static constexpr int kProgramTag = 11;
   static constexpr int kOurAppsTag = 12;

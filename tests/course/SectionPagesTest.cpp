@@ -54,9 +54,10 @@ const std::string kScenes =
     "<key>main:levelsphone</key><dict><key>Positions</key><dict>" + position("level1.png", "{30%,30%}") +
     position("level2.png", "{70%,30%}") + "</dict></dict>"
     "<key>navigation:back</key><dict><key>Positions</key><dict>" + position("back", "{#7%,#10%}") +
-    position("qback", "{#7%,#10%}") + "</dict></dict>";
+    position("qback", "{17%,50%}") + "</dict></dict>";
 const char* const kSelectors =
     "<key>question:menubutton::home</key><string>GoHome</string>"
+    "<key>navigation:back::back</key><string>GoHome</string>"
     "<key>main:menubutton::catalog</key><string>GoToCatalog</string>";
 
 class SectionPagesTest : public CourseTest {
@@ -455,6 +456,31 @@ TEST_F(SectionPagesTest, EachParentsPictureDoesItsOwnThingAndTouchesElsewhereAre
     }
     Application::operationGoHome();
     settle();
+  }
+}
+
+TEST_F(SectionPagesTest, TheSectionAndParentsPagesHaveAWayHome) {
+  for (const bool parents : {false, true}) {
+    SCOPED_TRACE(parents ? "parents" : "section");
+    Scene* scene = parents ? SpecialSectionParents::scene("parents") : SpecialSection::scene("essentials");
+    Node* page = show<Node>(scene, parents ? SpecialSectionParents::kLayerTag : SpecialSection::kLayerTag);
+    ASSERT_NE(page, nullptr);
+    Node* home = page->getChildByTag(parents ? SpecialSectionParents::kHomeTag : SpecialSection::kHomeTag);
+    ASSERT_NE(home, nullptr);
+    EXPECT_TRUE(home->isVisible());
+    ASSERT_EQ(scenes(), 2u);
+    if (!parents) {
+      // While a level's list is open its own arrow is the way back.
+      auto* section = static_cast<SpecialSection*>(page);
+      section->initiateChapter(0);
+      EXPECT_FALSE(home->isVisible());
+      section->touchFinished("qback", nullptr, nullptr);
+      EXPECT_TRUE(home->isVisible());
+    }
+    const Rect box = home->worldBoundingBox();
+    tapAt(Vec2(box.midX(), box.midY()));
+    settle();
+    EXPECT_EQ(scenes(), 1u) << "home";
   }
 }
 
