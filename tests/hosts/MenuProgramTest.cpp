@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/io/Plist.h"
+#include "engine/io/PlistValue.h"
 #include "hosts/HostProgram.h"
 #include "hosts/desktop/HostOptions.h"
 #include "hosts/desktop/Script.h"
@@ -113,6 +115,80 @@ TEST_F(MenuProgram, ARowOpensItsChapterAndQbackReturnsToTheList) {
           "tap navigation:back qback\nadvance 1\ndump\n");
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(shown(r.out, classes), (std::vector<std::string>{"AlternanceLevelsMenu", "Question", "AlternanceLevelsMenu"}));
+}
+
+}  // namespace
+
+namespace {
+
+// Every list label of the dump's running scene: the centre of its box, in window pixels.
+void rowCentres(const cJSON* node, std::vector<std::pair<float, float>>& out) {
+  if (!node) return;
+  const cJSON* scene = cJSON_GetObjectItemCaseSensitive(node, "scene");
+  const cJSON* box = cJSON_GetObjectItemCaseSensitive(node, "box");
+  if (cJSON_IsString(scene) && std::string(scene->valuestring) == "list:label" && cJSON_GetArraySize(box) == 4) {
+    const float x = float(cJSON_GetArrayItem(box, 0)->valuedouble), y = float(cJSON_GetArrayItem(box, 1)->valuedouble);
+    const float w = float(cJSON_GetArrayItem(box, 2)->valuedouble), h = float(cJSON_GetArrayItem(box, 3)->valuedouble);
+    out.emplace_back(x + w / 2, y + h / 2);
+  }
+  const cJSON* k = nullptr;
+  cJSON_ArrayForEach(k, cJSON_GetObjectItemCaseSensitive(node, "children")) rowCentres(k, out);
+}
+
+TEST_F(MenuProgram, EveryRowOfEveryListReachesItsChapterAndEveryChapterIsReached) {
+  engine::RefPtr<engine::PlistDictionary> db =
+      engine::readPlistDictionaryFile(std::string(LUMARET_CONTENT_DIR) + "universal/db-tablet.plist");
+  ASSERT_NE(db, nullptr);
+  const engine::PlistDictionary* index = db->dictionaryForKey("index");
+  ASSERT_NE(index, nullptr);
+  // The lists: each group's top list and the sub-lists of its "Section" rows.
+  std::vector<std::string> lists;
+  for (const std::string& group : index->allKeys()) {
+    lists.push_back(group);
+    const engine::PlistArray* top = index->arrayForKey(group);
+    for (std::size_t e = 0; top && e < top->count(); ++e) {
+      const engine::PlistArray* entry = top->objectAtIndex<engine::PlistArray>(e);
+      if (entry && entry->count() >= 3 && entry->objectAtIndex(1)->is<engine::PlistString>() &&
+          entry->objectAtIndex<engine::PlistString>(1)->value() == "Section")
+        lists.push_back(group + " " + std::to_string(e + 1));
+    }
+  }
+  // Where each list's rows stand, then a run tapping each row (a section row opens its sub-list,
+  // whose own rows are tapped as a list of their own), home after each.
+  std::string look = "advance 3\n";
+  for (const std::string& l : lists) look += "open list " + l + "\nadvance 1\ndump\ncommand GoHome\nadvance 1\n";
+  const hosttest::RunResult first = run(look);
+  ASSERT_EQ(first.status, 0) << first.err;
+  std::string play = "advance 3\n";
+  std::size_t start = 0, listIndex = 0;
+  while (start < first.out.size() && listIndex < lists.size()) {
+    std::size_t end = first.out.find('\n', start);
+    if (end == std::string::npos) end = first.out.size();
+    cJSON* dump = cJSON_Parse(first.out.substr(start, end - start).c_str());
+    start = end + 1;
+    if (!dump) continue;
+    std::vector<std::pair<float, float>> rows;
+    rowCentres(cJSON_GetObjectItemCaseSensitive(dump, "scene"), rows);
+    cJSON_Delete(dump);
+    for (const auto& [x, y] : rows)
+      play += "open list " + lists[listIndex] + "\nadvance 1\ntap " + std::to_string(int(x)) + " " +
+              std::to_string(int(y)) + "\nadvance 2\ncommand GoHome\nadvance 1\n";
+    ++listIndex;
+  }
+  ASSERT_EQ(listIndex, lists.size());
+  const hosttest::RunResult r = run(play);
+  ASSERT_EQ(r.status, 0) << r.err;
+  // Each chapter opened from a list left its position in the settings.
+  engine::RefPtr<engine::PlistDictionary> settings = engine::readPlistDictionaryFile(dir + "/data/UserDefault.plist");
+  ASSERT_NE(settings, nullptr);
+  int chapters = 0;
+  for (const std::string& key : db->allKeys()) {
+    if (key.rfind("chapter", 0) != 0 || key.find_first_not_of("0123456789", 7) != std::string::npos || key.size() == 7)
+      continue;
+    ++chapters;
+    EXPECT_NE(settings->objectForKey(key + "-current"), nullptr) << key << " is reached from no list";
+  }
+  EXPECT_GE(chapters, 9) << "the sample course's chapters, 177 among them";
 }
 
 }  // namespace
