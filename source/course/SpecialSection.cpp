@@ -44,8 +44,7 @@ bool SpecialSection::init() {
     back_->setVisible(false);
     addChild(back_.get(), 3);
   }
-  // Not on the page as first drawn, which had no way out: the home arrow, running the selector
-  // file's command for its names.
+  // The page's way out: the home arrow, which runs the selector file's command for its names.
   if (KivoButton* home = KivoButton::create(this, "navigation:back", "back")) addChild(home, 3, kHomeTag);
   return true;
 }

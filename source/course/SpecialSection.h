@@ -1,8 +1,9 @@
 #pragma once
 // The section page ("GoToEssentials"): a white page with the background "main:bg" / "bg.png",
 // two level pictures "level1.png" (tag 10) and "level2.png" (tag 11) of the scene
-// "main:levels" on tablets and "main:levelsphone" on phones, and the back arrow
-// "navigation:back" / "qback", hidden.
+// "main:levels" on tablets and "main:levelsphone" on phones, the back arrow
+// "navigation:back" / "qback", hidden, and the home arrow "navigation:back" / "back" (tag 20),
+// hidden while a level list is open.
 //
 // A touch on either picture (whatever its opacity) chooses that level; both choose alike: the
 // pictures fade out (0.5 s), the arrow shows and a level list (tag 100) is shown, an empty

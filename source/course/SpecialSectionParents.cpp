@@ -41,8 +41,7 @@ bool SpecialSectionParents::init() {
     addChild(p.picture.get(), 1, p.tag);
     p.picture->wobble();
   }
-  // Not on the page as first drawn, which had no way out: the home arrow, running the selector
-  // file's command for its names.
+  // The page's way out: the home arrow, which runs the selector file's command for its names.
   if (KivoButton* home = KivoButton::create(this, "navigation:back", "back")) addChild(home, 3, kHomeTag);
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // The parents page ("GoToParents"): a white page with the background "main:bg" / "bg.png" and
 // three wobbling pictures of the scene "main:levels": "tutorial.png" (tag 10), "programm.png"
-// (tag 11) and "ourapps.png" (tag 12).
+// (tag 11) and "ourapps.png" (tag 12), and the home arrow "navigation:back" / "back" (tag 20).
 //
 // A touch on the tutorial picture is taken and does nothing; on the programme it clicks and
 // opens chapter 177, the level test; on our apps it clicks and presses the pair
