@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CourseTestSupport.h"
+#include "ShippedCourse.h"
 #include "engine/actions/Transitions.h"
 #include "engine/audio/RecordingSoundEngine.h"
 #include "engine/base/Log.h"
@@ -119,11 +120,10 @@ std::vector<KivoLabelNode*> labels(const AlternanceLevelsMenu& menu) {
   return out;
 }
 
-class ListMenuTest : public CourseTest {
+class ListMenuTest : public ScreenTest {
  protected:
   void SetUp() override {
-    CourseTest::SetUp();
-    setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    ScreenTest::SetUp();
     writeContent("universal/Scenes2.plist", plist(kScenes));
     writeContent("universal/Selectors.plist", plist(kSelectors));
     writePicture("questionbg0.png", 1200, int(kRowHeight));
@@ -138,16 +138,6 @@ class ListMenuTest : public CourseTest {
     index = PlistDictionary::create();
     Application::db->setObject(index.get(), "index");
     root = runRoot();
-  }
-  void TearDown() override {
-    Director::instance().setNotificationNode(nullptr);
-    setLogSink({});
-    CourseTest::TearDown();
-  }
-  void writePicture(const std::string& name, int w, int h) {
-    std::vector<uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 200);
-    writeContent("universal/.keep", "");
-    ASSERT_TRUE(ImageLoader::savePng(w, h, rgba.data(), content + "universal/" + name));
   }
   // Another frame size, with the device profile and scene store made for it.
   void useFrame(Size frame, int dpi) {
@@ -170,16 +160,8 @@ class ListMenuTest : public CourseTest {
     return running ? dynamic_cast<AlternanceLevelsMenu*>(running->getChildByTag(AlternanceLevelsMenu::kLayerTag))
                    : nullptr;
   }
-  static std::size_t scenes() { return KivoDirector::getSceneCount(); }
   // Long enough for the 0.66 s page turn to end.
   void turnPage() { frames(45); }
-  // The centre of a row's holder in window pixels.
-  static Vec2 centreOf(const Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
-  bool logged(const std::string& line) const {
-    for (const std::string& l : logLines)
-      if (l == line) return true;
-    return false;
-  }
   int clicks() const {
     int n = 0;
     for (const auto& call : sound.calls()) n += call.op == RecordingSoundEngine::Op::PlayEffect && call.name == "ClickLink.mp3";
@@ -187,8 +169,6 @@ class ListMenuTest : public CourseTest {
   }
 
   RefPtr<PlistDictionary> index;
-  Scene* root = nullptr;
-  std::vector<std::string> logLines;
 };
 
 // --- which entries become rows -----------------------------------------------------------------
@@ -742,16 +722,11 @@ TEST_F(ListMenuTest, AMenuThatGoesWhileRegisteredLeavesNoRegistration) {
 class ShippedListMenus : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    session = std::make_unique<tools::Session>(LUMARET_CONTENT_DIR, false);
-    ASSERT_TRUE(session->ok()) << session->error();
     const host::DevicePreset* preset = host::findDevicePreset(GetParam());
     ASSERT_NE(preset, nullptr);
-    session->launch(*preset, "fr");
-    Application::initiateDatabase();
-    tools::Screen home;
-    home.kind = tools::Screen::Kind::Home;
     std::string error;
-    ASSERT_TRUE(session->show(home, error)) << error;
+    session = coursetest::shippedAtHome(*preset, error);
+    ASSERT_NE(session, nullptr) << error;
   }
   void TearDown() override { session.reset(); }
   void advance(double seconds) {

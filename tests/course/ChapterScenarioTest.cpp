@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ShippedCourse.h"
 #include "engine/audio/RecordingSoundEngine.h"
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Director.h"
@@ -39,16 +40,11 @@ namespace {
 class ChapterScenario : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
-    session = std::make_unique<tools::Session>(LUMARET_CONTENT_DIR, false);
-    ASSERT_TRUE(session->ok()) << session->error();
     const host::DevicePreset* preset = host::findDevicePreset(GetParam());
     ASSERT_NE(preset, nullptr);
-    session->launch(*preset, "fr");
-    Application::initiateDatabase();
-    tools::Screen home;
-    home.kind = tools::Screen::Kind::Home;
     std::string error;
-    ASSERT_TRUE(session->show(home, error)) << error;
+    session = coursetest::shippedAtHome(*preset, error);
+    ASSERT_NE(session, nullptr) << error;
     host::HeadlessRunner::Hooks hooks;
     hooks.open = [](const host::OpenTarget& t, std::string& e) { return host::openTarget(t, e); };
     hooks.command = [](const std::string& name, std::string& e) { return host::runNamedCommand(name, e); };

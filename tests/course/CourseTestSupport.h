@@ -10,12 +10,15 @@
 
 #include "engine/io/Plist.h"
 #include "engine/io/PlistValue.h"
+#include "engine/render/ImageLoader.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
+#include "engine/base/Log.h"
 #include "engine/input/TouchDispatcher.h"
 #include "source/course/CourseScenes.h"
 #include "source/shell/CollegeMenu.h"
+#include "source/shell/KivoDirector.h"
 #include "support/AppFixture.h"
 
 namespace coursetest {
@@ -110,6 +113,40 @@ class CourseTest : public testsupport::AppTest {
   void settle() { frames(40); }
 
   engine::RecordingRenderer renderer;
+};
+
+// A screen of the course under test: the course fixture with the log kept, pictures of one
+// colour and the readings the screen tests share.
+class ScreenTest : public CourseTest {
+ protected:
+  void SetUp() override {
+    CourseTest::SetUp();
+    engine::setLogSink([this](const std::string& line) { logLines.push_back(line); });
+  }
+  void TearDown() override {
+    engine::Director::instance().setNotificationNode(nullptr);
+    engine::setLogSink({});
+    CourseTest::TearDown();
+  }
+  // A w x h PNG below "universal/".
+  void writePicture(const std::string& name, int w, int h) {
+    std::vector<uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 200);
+    writeContent("universal/.keep", "");
+    ASSERT_TRUE(engine::ImageLoader::savePng(w, h, rgba.data(), content + "universal/" + name));
+  }
+  bool logged(const std::string& line) const {
+    for (const std::string& l : logLines)
+      if (l == line) return true;
+    return false;
+  }
+  static std::size_t scenes() { return KivoDirector::getSceneCount(); }
+  // The centre of `node` in window pixels.
+  static engine::Vec2 centreOf(const engine::Node* node) {
+    return node->getParent()->convertToWorldSpace(node->getPosition());
+  }
+
+  engine::Scene* root = nullptr;
+  std::vector<std::string> logLines;
 };
 
 }  // namespace coursetest

@@ -79,11 +79,10 @@ std::vector<std::string> elements(const Node* node, const std::string& scene) {
   return out;
 }
 
-class ResultsScenesTest : public CourseTest {
+class ResultsScenesTest : public ScreenTest {
  protected:
   void SetUp() override {
-    CourseTest::SetUp();
-    setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    ScreenTest::SetUp();
     writeContent("universal/Scenes2.plist", plist(kScenes));
     writeContent("universal/Selectors.plist", plist(kSelectors));
     for (const char* name : {"qback.png", "qback-on.png", "menu-button.png", "menu-button-on.png"})
@@ -105,21 +104,11 @@ class ResultsScenesTest : public CourseTest {
     setChapterMode("Weight");
     root = runRoot();
   }
-  void TearDown() override {
-    Director::instance().setNotificationNode(nullptr);
-    setLogSink({});
-    CourseTest::TearDown();
-  }
   // Chapter 5's entry in "chapterTypes"; empty: no entry.
   void setChapterMode(const std::string& mode) {
     PlistDictionary* types = PlistDictionary::create();
     if (!mode.empty()) types->setString("5", mode);
     Application::db->setObject(types, "chapterTypes");
-  }
-  void writePicture(const std::string& name, int w, int h) {
-    std::vector<uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 200);
-    writeContent("universal/.keep", "");
-    ASSERT_TRUE(ImageLoader::savePng(w, h, rgba.data(), content + "universal/" + name));
   }
   // Pushes `scene`, runs it and returns the layer it holds (tag 1).
   template <class Layer>
@@ -130,22 +119,13 @@ class ResultsScenesTest : public CourseTest {
     frames(1);
     return dynamic_cast<Layer*>(scene->getChildByTag(1));
   }
-  static std::size_t scenes() { return KivoDirector::getSceneCount(); }
   // A finger down and up at `node`'s centre (y-up window pixels).
   static void press(const Node* node) {
     const Vec2 at = node->getParent()->convertToWorldSpace(node->getPosition());
     Director::instance().dispatchTouch(TouchPhase::Began, at);
     Director::instance().dispatchTouch(TouchPhase::Ended, at);
   }
-  bool logged(const std::string& line) const {
-    for (const std::string& l : logLines)
-      if (l == line) return true;
-    return false;
-  }
   int stored(const std::string& key) { return UserDefault::instance().getIntegerForKey(key, -999); }
-
-  Scene* root = nullptr;
-  std::vector<std::string> logLines;
 };
 
 // --- a chapter's results -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "CourseTestSupport.h"
+#include "ShippedCourse.h"
 #include "engine/audio/RecordingSoundEngine.h"
 #include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
@@ -60,11 +61,10 @@ const char* const kSelectors =
     "<key>navigation:back::back</key><string>GoHome</string>"
     "<key>main:menubutton::catalog</key><string>GoToCatalog</string>";
 
-class SectionPagesTest : public CourseTest {
+class SectionPagesTest : public ScreenTest {
  protected:
   void SetUp() override {
-    CourseTest::SetUp();
-    setLogSink([this](const std::string& line) { logLines.push_back(line); });
+    ScreenTest::SetUp();
     writeContent("universal/Scenes2.plist", plist(kScenes));
     writeContent("universal/Selectors.plist", plist(kSelectors));
     for (const char* name : {"level1.png", "level2.png", "level-beginner.png", "level-beginner-on.png",
@@ -83,19 +83,9 @@ class SectionPagesTest : public CourseTest {
     });
     root = runRoot();
   }
-  void TearDown() override {
-    Director::instance().setNotificationNode(nullptr);
-    setLogSink({});
-    CourseTest::TearDown();
-  }
   void loadScenes() {
     KivoDesigner::create(Director::instance().getWinSize(), Application::designSize,
                          Application::designPositioningSize);
-  }
-  void writePicture(const std::string& name, int w, int h) {
-    std::vector<uint8_t> rgba(std::size_t(w) * std::size_t(h) * 4, 200);
-    writeContent("universal/.keep", "");
-    ASSERT_TRUE(ImageLoader::savePng(w, h, rgba.data(), content + "universal/" + name));
   }
   // Pushes `scene`, runs it and returns the page it holds under `tag`.
   template <class Page>
@@ -107,22 +97,15 @@ class SectionPagesTest : public CourseTest {
     EXPECT_EQ(scene->getChildren().size(), 1u);
     return dynamic_cast<Page*>(scene->getChildByTag(tag));
   }
-  static Vec2 centreOf(const Node* node) { return node->getParent()->convertToWorldSpace(node->getPosition()); }
   static void tapAt(Vec2 at) {
     Director::instance().dispatchTouch(TouchPhase::Began, at);
     Director::instance().dispatchTouch(TouchPhase::Ended, at);
   }
-  static std::size_t scenes() { return KivoDirector::getSceneCount(); }
   std::size_t clicks() const {
     std::size_t n = 0;
     for (const auto& call : sound.calls())
       if (call.op == Op::PlayEffect && call.name == "ClickLink.mp3") ++n;
     return n;
-  }
-  bool logged(const std::string& line) const {
-    for (const std::string& l : logLines)
-      if (l == line) return true;
-    return false;
   }
   static void setDone(int n, int value) {
     UserDefault::instance().setIntegerForKey("chapter-done-" + std::to_string(n), value);
@@ -137,8 +120,6 @@ class SectionPagesTest : public CourseTest {
     return n;
   }
 
-  Scene* root = nullptr;
-  std::vector<std::string> logLines;
   std::vector<int> opened;  // chapter index x 1000 + question index of each question shown
 };
 
@@ -491,14 +472,9 @@ TEST_F(SectionPagesTest, TheSectionAndParentsPagesHaveAWayHome) {
 class ShippedPages : public ::testing::TestWithParam<host::DevicePreset> {
  protected:
   void SetUp() override {
-    session = std::make_unique<tools::Session>(LUMARET_CONTENT_DIR, false);
-    ASSERT_TRUE(session->ok()) << session->error();
-    session->launch(GetParam(), "fr");
-    Application::initiateDatabase();
-    tools::Screen home;
-    home.kind = tools::Screen::Kind::Home;
     std::string error;
-    ASSERT_TRUE(session->show(home, error)) << error;
+    session = coursetest::shippedAtHome(GetParam(), error);
+    ASSERT_NE(session, nullptr) << error;
   }
   void TearDown() override { session.reset(); }
   Node* open(Scene* scene, int tag) {
