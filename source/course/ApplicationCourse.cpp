@@ -13,6 +13,7 @@
 #include "source/course/CourseScenes.h"
 #include "source/course/KivoResultsCounter.h"
 #include "source/course/NextScene.h"
+#include "source/exercise/QuestionMedia.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
 #include "source/shell/KivoDirector.h"
@@ -70,16 +71,15 @@ PlistArray* Application::animationAtIndex(bool correct, int index) {
   return CourseDatabase::animation(db.get(), correct, index);
 }
 
-int Application::numberOfSounds(bool correct) {
-  const PlistArray* list = soundList(correct);
-  return list ? int(list->count()) : 0;
-}
+int Application::numberOfSounds(bool correct) { return feedbackListCount(soundList(correct)); }
 
 std::string Application::soundAtIndex(bool correct, int index) {
   const PlistArray* list = soundList(correct);
-  if (!list || index < 0 || std::size_t(index) >= list->count()) return {};
-  const PlistString* name = list->objectAtIndex<PlistString>(std::size_t(index));
-  return name ? name->value() : std::string();
+  std::string name = feedbackSoundName(list, index);
+  const PlistString* given = list && index >= 0 ? list->objectAtIndex<PlistString>(std::size_t(index)) : nullptr;
+  if (name.empty() && given && !given->value().empty())
+    log("question: refused the feedback sound name %s", given->value().c_str());
+  return name;
 }
 
 void Application::startQuestion(bool fresh, bool backwards, bool animated) {

@@ -54,11 +54,8 @@ bool PreschoolQuestions::init(PlistDictionary* question, int chapter, int index,
   if (sound_) sound_->setVisible(false);
 
   if (question) {
-    // The question keeps what it is given; a copy leaves the course's own dictionary untouched.
-    PlistDictionary* copy = PlistDictionary::create();
-    if (copy)
-      for (const auto& entry : *question) copy->setObject(entry.value.get(), entry.key);
-    question_ = copy ? Question::create(this, this, copy, sound_.get()) : nullptr;
+    // The question makes its own copy of the dictionary: the course's stays untouched.
+    question_ = Question::create(this, this, question, sound_.get());
     if (question_) {
       question_->setMascot(nullptr);
       const int tag = index < INT_MAX - kQuestionTagBase ? index + kQuestionTagBase : INT_MAX;

@@ -287,6 +287,10 @@ void Question::takeOverlay() {
 void Question::releaseOverlay() {
   // Only what still points to this question: the next question may have taken them already.
   if (isDelegateOf<PreschoolKeyboardDelegate>(keyboard_.get(), this)) keyboard_->removeDelegate();
+  releaseOverlayControls();
+}
+
+void Question::releaseOverlayControls() {
   if (isDelegateOf<KivoButtonDelegate>(clueButton_.get(), this)) clueButton_->removeDelegate();
   if (isDelegateOf<KivoButtonDelegate>(explanationButton_.get(), this)) explanationButton_->removeDelegate();
   if (explanationPanel_ && isDelegateOf<KivoButtonDelegate>(explanationPanel_->getCloseButton(), this))

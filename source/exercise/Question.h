@@ -190,6 +190,8 @@ class Question : public KivoNode,
   void takeOverlay();
   // Leaves the keyboard (while its delegate) and the overlay's panel and buttons.
   void releaseOverlay();
+  // Leaves the overlay's panel and buttons (each while this question is its delegate).
+  void releaseOverlayControls();
 
   // --- checking (QuestionChecking.cpp) -------------------------------------------------------
   // Builds the answer text of the drag kinds from the fields and compares it with "answer".

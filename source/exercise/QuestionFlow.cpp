@@ -14,7 +14,6 @@
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
 #include "engine/audio/SoundEngine.h"
-#include "engine/base/Log.h"
 #include "engine/io/UserDefault.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
@@ -27,7 +26,6 @@
 #include "source/exercise/Question.h"
 #include "source/exercise/QuestionMedia.h"
 #include "source/shell/Application.h"
-#include "source/widgets/KivoButton.h"
 #include "source/widgets/KivoMenuButton.h"
 #include "source/widgets/KivoSpriteNode.h"
 
@@ -66,12 +64,9 @@ void playFeedbackSound(bool correct) {
   UserDefault& settings = UserDefault::instance();
   const int index = pickAvoidingLast(count, settings.getIntegerForKey(key, -1));
   if (index < 0) return;
+  // Empty for an entry that is no text or names a file outside the content.
   const std::string name = Application::soundAtIndex(correct, index);
-  if (isCourseFileName(name)) {
-    SoundEngine::shared().playEffect(name);
-  } else if (!name.empty()) {
-    log("question: refused the feedback sound name %s", name.c_str());
-  }
+  if (!name.empty()) SoundEngine::shared().playEffect(name);
   settings.setIntegerForKey(key, index);
 }
 
@@ -112,14 +107,9 @@ bool Question::allowNext() {
   const bool allowed =
       data_.kind == QuestionKind::WeightQuestions || data_.kind == QuestionKind::Review ? true : nextAllowed_;
   if (!allowed) return false;
-  if (explanationPanel_ && explanationPanel_->getCloseButton() &&
-      explanationPanel_->getCloseButton()->getDelegate() == static_cast<KivoButtonDelegate*>(this))
-    explanationPanel_->removeDelegate();
-  for (KivoMenuButton* button : {explanationButton_.get(), clueButton_.get()}) {
-    if (!button) continue;
-    if (button->getDelegate() == static_cast<KivoButtonDelegate*>(this)) button->removeDelegate();
-    button->setVisible(false);
-  }
+  releaseOverlayControls();
+  for (KivoMenuButton* button : {explanationButton_.get(), clueButton_.get()})
+    if (button) button->setVisible(false);
   return true;
 }
 
@@ -266,16 +256,15 @@ void Question::setWeight() {
 void Question::addSuccessFailAnimation(bool correct, int index) {
   FeedbackAnimation entry;
   if (!readFeedbackAnimation(Application::animationAtIndex(correct, index), entry)) return;
-  std::vector<RefPtr<SpriteFrame>> frames;
+  // Autoreleased: they live through this call, and the animation retains them.
+  std::vector<SpriteFrame*> shown;
   for (int frame = 1; frame <= entry.frames; ++frame) {
     Texture* texture = TextureCache::instance().addImage(feedbackFrameName(correct, index, frame));
     if (!texture) break;
     if (SpriteFrame* f = SpriteFrame::create(texture, Rect(0, 0, float(texture->width()), float(texture->height()))))
-      frames.emplace_back(f);
+      shown.push_back(f);
   }
-  if (frames.empty()) return;
-  std::vector<SpriteFrame*> shown;
-  for (const auto& f : frames) shown.push_back(f.get());
+  if (shown.empty()) return;
   const float perFrame = 1.0f / float(entry.fps);
   Animation* animation = Animation::create(shown, perFrame, unsigned(entry.repeats) + 1);
   Sprite* sprite = Sprite::createWithSpriteFrame(shown.front());

@@ -85,7 +85,8 @@ class Application : public engine::ApplicationBase {
   static engine::PlistArray* animationAtIndex(bool correct, int index);
   // The scene file's "sounds-correct" / "sounds-bad" lists.
   static int numberOfSounds(bool correct);
-  // Entry `index`, or "" when it is not there or not a text.
+  // Entry `index`, or "" when it is not there, not a text or names a file outside the content
+  // folders (absolute, or with a ".." component; one log line).
   static std::string soundAtIndex(bool correct, int index);
   // Shows the scene for currentQuestion once the caller has moved it (see NextScene.h).
   static void startQuestion(bool fresh, bool backwards, bool animated);
