@@ -158,3 +158,5 @@ void Application::stopCourseTimer(int n, int64_t start) { KivoResultsCounter::st
 void Application::recordQuestionScore(int n, int q, int value) { KivoResultsCounter::setScore(n, q, value); }
 std::string Application::chapterScoreKey(int n) { return CourseKeys::chapterScore(n); }
 std::string Application::questionKey(int n, int q) { return CourseKeys::question(n, q); }
+std::string Application::chapterKey() { return CourseKeys::chapter(); }
+std::string Application::chapterCurrentKey(int n) { return CourseKeys::chapterCurrent(n); }

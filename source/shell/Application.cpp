@@ -142,3 +142,8 @@ void Application::applicationWillEnterForeground() {
   // Spoken sounds stay paused: only the effects come back.
   engine::SoundEngine::shared().resumeAllEffects();
 }
+
+void Application::refreshHome() {
+  engine::Scene* running = engine::Director::instance().getRunningScene();
+  if (auto* home = dynamic_cast<Home*>(running ? running->getChildByTag(Home::kTag) : nullptr)) home->refresh();
+}

@@ -105,6 +105,9 @@ class Application : public engine::ApplicationBase {
   static void recordQuestionScore(int n, int q, int value);
   static std::string chapterScoreKey(int n);
   static std::string questionKey(int n, int q);
+  // "chapter" (the chapter last opened) and "chapter%d-current" (its question shown last).
+  static std::string chapterKey();
+  static std::string chapterCurrentKey(int n);
 
   // --- navigation and commands -----------------------------------------------------------------
   // The menu overlay the home screen made the director's notification node, or null.
@@ -134,6 +137,8 @@ class Application : public engine::ApplicationBase {
   // Goes home and opens the reset dialog over the bottom scene, which it returns (null when the
   // stack is empty).
   static engine::Scene* resetQuestions();
+  // Refreshes the home screen when it is the running scene's main layer (tag 100); else nothing.
+  static void refreshHome();
   // Closes the explanation panel the menu overlay holds (a question screen puts it there); with
   // none, one log line.
   static void operationGoCloseExplanation();

@@ -26,6 +26,7 @@
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/KivoDirector.h"
 #include "source/shell/KivoSoundSwitchDelegate.h"
+#include "source/widgets/KivoHandleReset.h"
 
 
 using namespace engine;
@@ -196,7 +197,7 @@ Scene* Application::resetQuestions() {
     log("navigation: no scene to put the reset dialog on");
     return nullptr;
   }
-  noScene("KivoHandleReset");
+  KivoHandleReset::create(home);
   return home;
 }
 

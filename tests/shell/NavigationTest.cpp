@@ -20,6 +20,7 @@
 #include "source/shell/KivoDirector.h"
 #include "source/shell/KivoLayer.h"
 #include "source/timer/Home.h"
+#include "source/widgets/JACModalAlert.h"
 #include "support/AppFixture.h"
 
 using namespace engine;
@@ -149,7 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"ToogleSound", {}, 2, 0},
         CommandCase{"GoNextQuestion", {}, 1, -1},
         CommandCase{"GoNextQuestionR", {}, 1, -1},
-        CommandCase{"GoResetQuestions", {noScene("KivoHandleReset")}, 1, -1},
+        CommandCase{"GoResetQuestions", {"KivoHandleReset: no main layer (tag 100) to open the reset dialog on"}, 1, -1},
         CommandCase{"GoToGlossary", {noScene("PreschoolInfoCat(glossary)")}, 2, -1},
         // "GoToResults" pushes the section overview: tests/course/ResultsScenesTest.cpp.
         // "GoToEssentials", "GoToParents" and "GoToIslands" push their pages:
@@ -218,10 +219,13 @@ TEST_F(NavigationTest, GoHomeOnAnEmptyStackGivesNull) {
 
 TEST_F(NavigationTest, TheResetDialogGoesOnTheBottomSceneNotOnTheOneBeingPopped) {
   auto scenes = stack(3);
+  for (const RefPtr<Scene>& scene : scenes) scene->addChild(engine::Layer::create(), 0, 100);
   EXPECT_EQ(Application::resetQuestions(), scenes[0].get());
-  EXPECT_EQ(takeLines(), Lines{noScene("KivoHandleReset")});
+  takeLines();  // this fixture has no content: the dialog's pictures and styles are missing
   frames(1);
   EXPECT_EQ(Director::instance().getRunningScene(), scenes[0].get());
+  EXPECT_NE(scenes[0]->getChildByTag(100)->getChildByTag(JACModalAlert::kCoverTag), nullptr);
+  EXPECT_EQ(scenes[2]->getChildByTag(100)->getChildByTag(JACModalAlert::kCoverTag), nullptr);
 }
 
 TEST_F(NavigationTest, TheResetDialogLooksThroughAHomeSceneStillFadingIn) {
