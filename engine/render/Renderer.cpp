@@ -1,6 +1,7 @@
 #include "engine/render/Renderer.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace engine {
 
@@ -40,6 +41,22 @@ void Renderer::drawQuad(const AffineTransform& m, const Rect& r, Color4B color,
   Vertex tr{m.apply({r.maxX(), r.maxY()}), uv.maxX(), uv.minY(), color};
   Vertex quad[6] = {bl, br, tl, tl, br, tr};
   drawTriangles(texture, quad, 6, blend);
+}
+
+void Renderer::drawLine(const AffineTransform& m, Vec2 from, Vec2 to, float width, Color4B color,
+                        BlendMode blend) {
+  const Vec2 along = to - from;
+  const float length = along.length();
+  if (!(length > 0) || !std::isfinite(length) || !(width > 0) || !std::isfinite(width)) return;
+  float alpha = groupOpacity();
+  if (alpha < 1.0f) color.a = uint8_t(float(color.a) * alpha + 0.5f);
+  const Vec2 side = Vec2(-along.y, along.x) * (width * 0.5f / length);
+  Vertex a{m.apply(from - side), 0, 0, color};
+  Vertex b{m.apply(to - side), 0, 0, color};
+  Vertex c{m.apply(from + side), 0, 0, color};
+  Vertex d{m.apply(to + side), 0, 0, color};
+  Vertex quad[6] = {a, b, c, c, b, d};
+  drawTriangles(nullptr, quad, 6, blend);
 }
 
 Rect RecordingRenderer::DrawCall::bounds() const {

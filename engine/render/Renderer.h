@@ -45,6 +45,11 @@ class Renderer {
   void drawQuad(const AffineTransform& transform, const Rect& local, Color4B color,
                 const Texture* texture = nullptr, const Rect& uv = Rect(0, 0, 1, 1),
                 BlendMode blend = BlendMode::Normal);
+  // A solid band `width` wide along the segment (both in local units): two triangles whose
+  // corners lie width / 2 either side of the ends. A zero-length segment or a width that is not
+  // positive draws nothing, so no direction is ever made up from a zero vector.
+  void drawLine(const AffineTransform& transform, Vec2 from, Vec2 to, float width, Color4B color,
+                BlendMode blend = BlendMode::Normal);
 
  protected:
   // Called whenever the clip changes; null means no clip.
