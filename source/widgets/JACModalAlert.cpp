@@ -1,6 +1,8 @@
 #include "source/widgets/JACModalAlert.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 #include "engine/actions/Actions.h"
 #include "engine/actions/Ease.h"
@@ -28,7 +30,6 @@ using engine::Vec2;
 
 static_assert(JACModalAlert::kCoverTag == -827414119);
 
-#define JAC_ASSERT(what) engine::log("JACModalAlert: assertion failed: %s (%s:%d)", what, "JACModalAlert.cpp", __LINE__)
 
 // --- the cover ----------------------------------------------------------------------------------
 
@@ -52,6 +53,18 @@ bool JACModalCover::ccTouchBegan(engine::Touch*, engine::Event*) { return true; 
 // --- opening ------------------------------------------------------------------------------------
 
 namespace {
+
+// The shorter forms' checks: false (one line) without a layer; an assertion line for each part
+// missing, naming the line of the form that checked it.
+bool checkParts(const Node* layer, int line, std::initializer_list<std::pair<bool, const char*>> missing) {
+  if (!layer) {
+    engine::log("JACModalAlert: no layer to open the dialog on");
+    return false;
+  }
+  for (const auto& [gone, what] : missing)
+    if (gone) engine::log("JACModalAlert: assertion failed: %s (%s:%d)", what, "JACModalAlert.cpp", line);
+  return true;
+}
 
 // A button titled by a "buttonLabel" label, closing the box on touch-down.
 ControlButton* makeButton(Node* layer, JACModalCover* cover, const std::string& text, const std::string& background,
@@ -78,10 +91,7 @@ JACModalCover* JACModalAlert::PopupOnLayer(Node* layer, const std::string& messa
                                            const std::string& cancelBackground,
                                            const std::string& cancelPressedBackground, Ref* okTarget,
                                            JACSelector okSelector, Ref* cancelTarget, JACSelector cancelSelector) {
-  if (!layer) {
-    engine::log("JACModalAlert: no layer to open the dialog on");
-    return nullptr;
-  }
+  if (!checkParts(layer, __LINE__, {})) return nullptr;
   const Size window = Director::instance().getWinSize();
 
   // 1. The cover.
@@ -177,15 +187,10 @@ JACModalCover* JACModalAlert::PopupOnLayer(Node* layer, const std::string& messa
                                            const std::string& background, const std::string& container,
                                            const std::string& okBackground, const std::string& okPressedBackground,
                                            Ref* okTarget, JACSelector okSelector) {
-  if (!layer) {
-    engine::log("JACModalAlert: no layer to open the dialog on");
+  if (!checkParts(layer, __LINE__,
+                  {{message.empty(), "message"}, {okText.empty(), "OK text"}, {background.empty(), "background"},
+                   {okBackground.empty(), "OK background"}, {okTarget && !okSelector, "OK selector"}}))
     return nullptr;
-  }
-  if (message.empty()) JAC_ASSERT("message");
-  if (okText.empty()) JAC_ASSERT("OK text");
-  if (background.empty()) JAC_ASSERT("background");
-  if (okBackground.empty()) JAC_ASSERT("OK background");
-  if (okTarget && !okSelector) JAC_ASSERT("OK selector");
   return PopupOnLayer(layer, message, okText, "", background, container, okBackground, okPressedBackground, "", "",
                       okTarget, okSelector, nullptr, nullptr);
 }
@@ -193,28 +198,19 @@ JACModalCover* JACModalAlert::PopupOnLayer(Node* layer, const std::string& messa
 JACModalCover* JACModalAlert::PopupOnLayer(Node* layer, const std::string& message, const std::string& okText,
                                            const std::string& cancelText, Ref* okTarget, JACSelector okSelector,
                                            Ref* cancelTarget, JACSelector cancelSelector) {
-  if (!layer) {
-    engine::log("JACModalAlert: no layer to open the dialog on");
+  if (!checkParts(layer, __LINE__,
+                  {{message.empty(), "message"}, {okText.empty(), "OK text"}, {cancelText.empty(), "cancel text"},
+                   {okTarget && !okSelector, "OK selector"}, {cancelTarget && !cancelSelector, "cancel selector"}}))
     return nullptr;
-  }
-  if (message.empty()) JAC_ASSERT("message");
-  if (okText.empty()) JAC_ASSERT("OK text");
-  if (cancelText.empty()) JAC_ASSERT("cancel text");
-  if (okTarget && !okSelector) JAC_ASSERT("OK selector");
-  if (cancelTarget && !cancelSelector) JAC_ASSERT("cancel selector");
   return PopupOnLayer(layer, message, okText, cancelText, kBackground, kContainer, kButton, "", kButton, "", okTarget,
                       okSelector, cancelTarget, cancelSelector);
 }
 
 JACModalCover* JACModalAlert::PopupOnLayer(Node* layer, const std::string& message, const std::string& okText,
                                            Ref* okTarget, JACSelector okSelector) {
-  if (!layer) {
-    engine::log("JACModalAlert: no layer to open the dialog on");
+  if (!checkParts(layer, __LINE__,
+                  {{message.empty(), "message"}, {okText.empty(), "OK text"}, {okTarget && !okSelector, "OK selector"}}))
     return nullptr;
-  }
-  if (message.empty()) JAC_ASSERT("message");
-  if (okText.empty()) JAC_ASSERT("OK text");
-  if (okTarget && !okSelector) JAC_ASSERT("OK selector");
   return PopupOnLayer(layer, message, okText, "", kBackground, kContainer, kButton, "", "", "", okTarget, okSelector,
                       nullptr, nullptr);
 }

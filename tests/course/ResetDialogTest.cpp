@@ -20,6 +20,7 @@
 #include "source/timer/Home.h"
 #include "source/widgets/JACModalAlert.h"
 #include "source/widgets/KivoHandleReset.h"
+#include "support/Touches.h"
 #include "tools/ToolSession.h"
 
 using engine::ControlButton;
@@ -55,14 +56,8 @@ class ResetDialog : public ::testing::Test {
       if (auto* b = dynamic_cast<ControlButton*>(child); b && b->getTitleLabel()->getString() == title) return b;
     return nullptr;
   }
-  static void tap(Vec2 at) {
-    Director::instance().dispatchTouch(TouchPhase::Began, at);
-    Director::instance().dispatchTouch(TouchPhase::Ended, at);
-  }
-  static Vec2 centre(const Node* node) {
-    const engine::Rect r = node->worldBoundingBox();
-    return Vec2(r.midX(), r.midY());
-  }
+  static void tap(Vec2 at) { testsupport::tapAt(at); }
+  static Vec2 centre(const Node* node) { return testsupport::centreOf(node); }
   void open() {
     ASSERT_TRUE(Application::runCommand("GoResetQuestions", nullptr));
     session->advance(1);

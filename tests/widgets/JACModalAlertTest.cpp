@@ -11,6 +11,7 @@
 #include "engine/text/Label.h"
 #include "engine/ui/ControlButton.h"
 #include "source/widgets/JACModalAlert.h"
+#include "support/Touches.h"
 #include "widgets/WidgetTestSupport.h"
 
 using engine::ControlButton;
@@ -80,14 +81,8 @@ class JACModalAlertTest : public widgettest::WidgetTest {
         if (auto* button = dynamic_cast<ControlButton*>(child)) out.push_back(button);
     return out;
   }
-  static void tap(Vec2 at) {
-    Director::instance().dispatchTouch(TouchPhase::Began, at);
-    Director::instance().dispatchTouch(TouchPhase::Ended, at);
-  }
-  static Vec2 centre(const Node* node) {
-    const engine::Rect r = node->worldBoundingBox();
-    return Vec2(r.midX(), r.midY());
-  }
+  static void tap(Vec2 at) { testsupport::tapAt(at); }
+  static Vec2 centre(const Node* node) { return testsupport::centreOf(node); }
   // Opens the two-button form with the probe as both targets.
   JACModalCover* openTwo(const std::string& message, const std::string& cancel = "Annuler.") {
     return JACModalAlert::PopupOnLayer(layer, message, "Valider.", cancel, probe.get(), jacSelector(&Probe::ok),
