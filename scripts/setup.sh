@@ -12,6 +12,8 @@ packages=(
   libsdl2-dev libsdl2-mixer-dev libsdl2-image-dev libsdl2-ttf-dev
   libfontconfig-dev fonts-dejavu-core
   libcjson-dev
+  # the HTTP client, and the local stand-in of the services with its throw-away certificates
+  libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
   openjdk-17-jdk-headless
   # sample content: pictures from SVG, synthesised sounds, fonts
   librsvg2-bin sox lame espeak-ng fonts-font-awesome libxml2-utils

@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "hosts/desktop/Showcase.h"
 #include "source/course/AlternanceLevelsMenu.h"
 #include "source/course/CourseDatabase.h"
 #include "source/course/PreschoolLevelsMenu.h"
@@ -76,6 +77,13 @@ bool openTarget(const OpenTarget& target, std::string& error) {
   }
   if (target.what == "question")
     return homeShown(target, error) && openQuestion(target.chapter, target.question, error);
+  if (target.what == "showcase") {
+    if (!homeShown(target, error)) return false;
+    engine::Scene* scene = showcaseScene(target.file, error);
+    if (!scene) return false;
+    Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+    return true;
+  }
   if (target.what == "fields" || target.what == "companions") {
     if (!homeShown(target, error)) return false;
     std::string reason;

@@ -66,6 +66,15 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     out.what = words[0];
     return true;
   }
+  if (!words.empty() && words[0] == "showcase") {
+    if (words.size() != 2 || (words[1] != "widgets" && words[1] != "alert")) {
+      error = "open showcase wants 'widgets' or 'alert', got '" + rest(words) + "'";
+      return false;
+    }
+    out.what = words[0];
+    out.file = words[1];
+    return true;
+  }
   if (!words.empty() && words[0] == "chapter-results") {
     if (words.size() != 2 || !integer(words[1], out.chapter)) {
       error = "open chapter-results wants N (the chapter from 1), one whole number, got '" + rest(words) + "'";
@@ -97,10 +106,11 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     const std::string others = "'fields FILE' or 'companions FILE'";
     error = words.empty() ? "open wants 'chapter N [P]' or " + others +
                                 " or 'question N:Q' or 'chapter-results N' or 'fixed-results' or 'list G [E]' or "
-                                "'levels [P]'"
+                                "'levels [P]' or 'showcase widgets|alert'"
                           : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others +
                                 "); 'question N:Q' opens one question, 'chapter-results N' and "
-                                "'fixed-results' the results pages, 'list G [E]' and 'levels [P]' the menus";
+                                "'fixed-results' the results pages, 'list G [E]' and 'levels [P]' the menus, "
+                                "'showcase widgets|alert' the widget showcases";
     return false;
   }
   out.what = words[0];

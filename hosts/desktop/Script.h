@@ -16,15 +16,16 @@ namespace host {
 // 1 ("open chapter-results 2"), or the fixed results page that no scene opens ("open
 // fixed-results"). Or the list menu of group G of the course's "index" ("open list 1"), or the
 // sub-list of its top-list entry E ("open list 1 3"), both from 1; or the levels page, as the
-// course leads there ("open levels") or of page P from 1 ("open levels 2").
+// course leads there ("open levels") or of page P from 1 ("open levels 2"). Or a showcase of
+// the widgets no screen places ("open showcase widgets", "open showcase alert"; Showcase.h).
 struct OpenTarget {
   // "chapter", "question", "fields", "companions", "chapter-results", "fixed-results", "list",
-  // "levels"
+  // "levels", "showcase"
   std::string what;
   int chapter = 1;   // list: the group G; levels: the page P
   int question = 1;  // chapter: from 1; question: the index, from 0; list: the entry E, 0 for none
   bool numbered = false;  // levels: P was given
-  std::string file;       // fields, companions
+  std::string file;       // fields, companions; showcase: "widgets" or "alert"
 };
 // Reads the words after "open"; false with the reason for anything else.
 bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std::string& error);
@@ -38,7 +39,8 @@ struct ScriptCommand {
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
     Open,     // open chapter N [P], open question N:Q, open fields FILE, open companions FILE,
-              // open chapter-results N, open fixed-results
+              // open chapter-results N, open fixed-results, open list G [E], open levels [P],
+              // open showcase widgets|alert
     Command,  // command NAME: a press command run as a bound button runs it
     TapField,   // tap-field TAG: the centre of the field's picture (its child tag 1)
     DragField,  // drag-field TAG TARGET [DX DY]: from the field's picture to TARGET's
