@@ -7,10 +7,19 @@
 // checks inside the picture, 32-bit sums), and the picture taken from and given back to the
 // texture alike. What the ratio shows is the cost of
 // the weights, of dividing by a divisor known only at run time and of the edge rule.
+//
+// Reset: KivoHandleReset::resetModal over the sample course (about 250 settings set, one write
+// of the settings file) against one bare write of the same file after one change. The store
+// holds what a learner who went through the course leaves: every key the reset sets and the
+// score store's. What the ratio shows is the cost of setting the keys over the write itself.
+
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -24,7 +33,12 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/io/FileUtils.h"
+#include "engine/io/Plist.h"
+#include "engine/io/UserDefault.h"
+#include "source/shell/Application.h"
 #include "source/widgets/AWTextureFilter.h"
+#include "source/widgets/KivoHandleReset.h"
 
 using namespace engine;
 
@@ -129,12 +143,86 @@ void BM_PlainWindowSum(benchmark::State& state) {
 }
 BENCHMARK(BM_PlainWindowSum)->Unit(benchmark::kMillisecond);
 
+// ---- Reset ----
+
+// A scratch writable folder with the sample tablet course loaded and a store as a learner who
+// went through it leaves it.
+struct ResetFolder {
+  ResetFolder() {
+    char name[] = "/tmp/lumaret-effects-bench-XXXXXX";
+    dir = ::mkdtemp(name) ? std::string(name) + "/" : std::string("/tmp/");
+    FileUtils::instance().setWritablePath(dir);
+    Application::db = readPlistDictionaryFile(std::string(LUMARET_CONTENT_DIR) + "universal/db-tablet.plist");
+    UserDefault::reset();
+    UserDefault::Batch batch;
+    UserDefault& ud = UserDefault::instance();
+    ud.setIntegerForKey("chapter", 3);
+    for (int n = 1; n <= 100; ++n) {
+      ud.setIntegerForKey(Application::chapterCurrentKey(n), 2);
+      ud.setIntegerForKey(Application::chapterScoreKey(n), 4);
+      const PlistArray* list = Application::db ? Application::db->arrayForKey("chapter" + std::to_string(n)) : nullptr;
+      for (std::size_t q = 0; list && q < list->count(); ++q) {
+        ud.setIntegerForKey(Application::questionKey(n, int(q)), 1);
+        ud.setIntegerForKey("Score_" + std::to_string(n) + "_" + std::to_string(q), 1);
+      }
+    }
+    ud.setIntegerForKey(KivoHandleReset::kMascotGenderKey, 1);
+    handle = new KivoHandleReset();  // resetModal needs no dialog
+    handle->release();
+  }
+  ~ResetFolder() {
+    UserDefault::reset();
+    Application::db = nullptr;
+    FileUtils::reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  std::string dir;
+  RefPtr<KivoHandleReset> handle;
+};
+
+ResetFolder& resetFolder() {
+  static ResetFolder f;
+  return f;
+}
+
+// One change, then the settings a reset sets: still one write.
+void BM_ResetModal(benchmark::State& state) {
+  ResetFolder& f = resetFolder();
+  if (!Application::db) {
+    state.SkipWithError("the sample course did not load");
+    return;
+  }
+  UserDefault& ud = UserDefault::instance();
+  const std::size_t writes = ud.fileWrites();
+  for (auto _ : state) {
+    UserDefault::Batch batch;
+    ud.setIntegerForKey(KivoHandleReset::kMascotGenderKey, 1);
+    f.handle->resetModal();
+  }
+  if (ud.fileWrites() - writes != std::size_t(state.iterations())) state.SkipWithError("not one write per reset");
+}
+BENCHMARK(BM_ResetModal)->Unit(benchmark::kMicrosecond);
+
+void BM_OneFlush(benchmark::State& state) {
+  resetFolder();
+  UserDefault& ud = UserDefault::instance();
+  const std::size_t writes = ud.fileWrites();
+  for (auto _ : state) {
+    UserDefault::Batch batch;
+    ud.setIntegerForKey(KivoHandleReset::kMascotGenderKey, 1 - ud.getIntegerForKey(KivoHandleReset::kMascotGenderKey));
+  }
+  if (ud.fileWrites() - writes != std::size_t(state.iterations())) state.SkipWithError("not one write per flush");
+}
+BENCHMARK(BM_OneFlush)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
   // A ratio a pair, in the order of the sections above.
   const std::vector<lumaret_bench::Ratio> ratios = {
       {"BM_BlurRenderTexture", "BM_PlainWindowSum", 1.5},
+      {"BM_ResetModal", "BM_OneFlush", 1.5},
   };
   return lumaret_bench::runWithRatios(argc, argv, ratios);
 }
