@@ -93,7 +93,7 @@ void WindEffect::draw(Renderer& renderer, const AffineTransform& world) {
     for (std::size_t i = m - 1; i >= 1; --i) {
       if (float(m - 1 - i) < edge) width += step;
       if (float(i) < edge) width -= step;
-      if (i + 1 < m) renderer.drawLine(world, p[i + 1], p[i], width, kColor, BlendMode::Normal);
+      if (i + 1 < m) renderer.drawLine(world, p[i + 1], p[i], std::min(width, kMaxLineWidth), kColor, BlendMode::Normal);
     }
   }
 }

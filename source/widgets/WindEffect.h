@@ -3,8 +3,11 @@
 // each keeping its newest points, drawn as thin lines that thicken towards the head. A strand
 // past the right edge starts again left of the screen with a new wave.
 //
-// The points are kept as texts "{x, y}", as the effect's data has always held them; the same
-// points are kept as numbers beside them for drawing.
+// The points are kept as texts "{x, y}", and as numbers beside them for drawing.
+//
+// The width carries from strand to strand and grows a little with each, so twelve short
+// strands would end hundreds of pixels wide: a line is drawn at most kMaxLineWidth wide, as
+// the line widths of graphics hardware stop at about that.
 
 #include <cstddef>
 #include <cstdint>
@@ -32,6 +35,7 @@ class WindEffect : public engine::Layer {
   static constexpr float kStepX = 5;
   static constexpr float kFrequency = 0.01f;
   static constexpr engine::Color4B kColor{64, 32, 32, 64};
+  static constexpr float kMaxLineWidth = 10;
 
   // Autoreleased; `strands` below zero count as none.
   static WindEffect* create(int strands);

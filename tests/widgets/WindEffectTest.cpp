@@ -178,8 +178,9 @@ TEST_F(WindEffectTest, LinesThickenTowardsTheHeadAndTheWidthCarriesOn) {
   // Width 1, step 2: +2 over the newest three points, -2 over the oldest three; the newest
   // point only sets the width.
   const float first[] = {5, 7, 7, 7, 7, 7, 5, 3};
-  // Starting from 3, step 6.
-  const float second[] = {15, 21, 21, 21, 21, 21, 15, 9};
+  // Starting from 3, step 6: 15, 21, ..., 15, 9, each drawn at most 10 wide while the width
+  // itself carries on.
+  const float second[] = {10, 10, 10, 10, 10, 10, 10, 9};
   for (int strand = 0; strand < 2; ++strand)
     for (int k = 0; k < 8; ++k) {
       SCOPED_TRACE(::testing::Message() << "strand " << strand << ", line " << k);
