@@ -1,6 +1,7 @@
 #include "engine/scene/Director.h"
 
 #include "engine/base/Log.h"
+#include "engine/net/HttpClient.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/ActionManager.h"
 #include "engine/scene/Scene.h"
@@ -194,6 +195,10 @@ void Director::processTouches() {
 }
 
 void Director::mainLoop(float dt) {
+  // Answers come in at frame time, also while drawing is paused, so that nothing waits on them.
+  if (!ended_) {
+    if (HttpClient* http = HttpClient::existing()) http->deliver();
+  }
   if (!animating_ || ended_) {
     AutoreleasePool::current().drain();
     return;

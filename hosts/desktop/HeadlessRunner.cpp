@@ -1,13 +1,17 @@
 #include "hosts/desktop/HeadlessRunner.h"
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <istream>
 #include <ostream>
 
 #include "engine/base/JsonWriter.h"
+#include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
+#include "engine/ui/EditBox.h"
 #include "source/exercise/PreschoolField.h"
 #include "source/exercise/PreschoolKey.h"
 #include "source/exercise/PreschoolKeyboard.h"
@@ -113,6 +117,10 @@ bool HeadlessRunner::fieldCentre(int tag, float& x, float& y, std::string& error
 }
 
 bool HeadlessRunner::typeText(const std::string& text, std::string& error) {
+  if (engine::EditBox::insertText(text)) {
+    Director::instance().drawScene();  // a scene change the box's delegate asked for takes effect
+    return true;
+  }
   CollegeMenu* menu = Application::getMenu();
   PreschoolKeyboard* keyboard = menu ? menu->getKeyboard() : nullptr;
   if (!keyboard) {
@@ -139,6 +147,35 @@ bool HeadlessRunner::typeText(const std::string& text, std::string& error) {
     const engine::Vec2 at = key->getParent()->convertToWorldSpace(key->getPosition());
     touch(int(TouchPhase::Began), at.x, h - at.y);
     touch(int(TouchPhase::Ended), at.x, h - at.y);
+  }
+  return true;
+}
+
+void HeadlessRunner::stepFrame() {
+  clock_.set(clock_.exact() + kFrame);
+  Director::instance().mainLoop(float(kFrame));
+  if (hooks_.afterFrame) hooks_.afterFrame();
+}
+
+bool HeadlessRunner::waitForAnswers(double seconds, std::string& error) {
+  using std::chrono::steady_clock;
+  const auto deadline = steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
+                                                  std::chrono::duration<double>(seconds));
+  Director& d = Director::instance();
+  engine::HttpClient* http = engine::HttpClient::existing();
+  while (http && http->busy() && !d.isEnded()) {
+    // Also with answers ready: call-backs that keep sending must not hold the script forever.
+    if (steady_clock::now() >= deadline) {
+      char text[64];
+      std::snprintf(text, sizeof text, "wait: still busy after %g s", seconds);
+      error = text;
+      return false;
+    }
+    if (http->ready()) {
+      stepFrame();
+    } else {
+      http->waitUntilReady(deadline);
+    }
   }
   return true;
 }
@@ -215,6 +252,8 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
     case K::Now:
       clock_.set(c.value);
       return true;
+    case K::Wait:
+      return waitForAnswers(c.value, error);
     case K::Screenshot:
       if (!hooks_.screenshot || !hooks_.screenshot(c.file)) {
         error = "could not write the screenshot '" + c.file + "'";
@@ -274,6 +313,15 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
     }
     case K::Type:
       return typeText(c.text, error);
+    case K::Key: {
+      const bool done = c.key == "return" ? engine::EditBox::pressReturn() : engine::EditBox::deleteBackward();
+      if (!done) {
+        error = "key " + c.key + ": no edit box has focus (tap one first)";
+        return false;
+      }
+      d.drawScene();  // what the box's delegate opened or closed takes effect, no time passes
+      return true;
+    }
     case K::ShowAnswer: {
       Question* question = runningQuestion();
       if (!question) {

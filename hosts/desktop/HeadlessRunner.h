@@ -1,7 +1,7 @@
 #pragma once
 // Runs headless commands against the director: taps, frames, the wall clock, dumps, and the
-// answer fields and on-screen keyboard of a question or of the field test scene, and the right
-// answer of a question.
+// answer fields and on-screen keyboard of a question or of the field test scene, the right
+// answer of a question, and the keys of the focused edit box.
 
 #include <functional>
 #include <iosfwd>
@@ -62,6 +62,10 @@ class HeadlessRunner {
  private:
   void touch(int phase, float x, float y);
   bool typeText(const std::string& text, std::string& error);
+  // Waits up to `seconds` of real time for the HTTP client to be idle, stepping one frame
+  // whenever answers are ready so that their call-backs run at frame time.
+  bool waitForAnswers(double seconds, std::string& error);
+  void stepFrame();
 
   engine::ManualClock& clock_;
   Hooks hooks_;

@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
+
+#include "engine/net/HttpClient.h"
+#include "source/shell/ServiceSettings.h"
 
 namespace host {
 
@@ -55,6 +59,11 @@ std::string hostUsage() {
       "  --script FILE     headless commands, one per line\n"
       "  --now EPOCH       starting wall clock in seconds since the epoch (headless)\n"
       "  --terms URL       the terms page the about text opens (default: the build's)\n"
+      "  --services URL    every service under this https base (sign-up at URL/reg/, content at\n"
+      "                    URL), e.g. lumaret-standin's address (default: the build's)\n"
+      "  --ca-file FILE    trust the certificates of this CA bundle (default: the system's)\n"
+      "  --service-pass-file FILE\n"
+      "                    the pass the services want: FILE's first line (default: the build's)\n"
       "  --notification JSON\n"
       "                    start as if a notification with this payload opened the app\n"
       "  --open \"chapter N [P]\"\n"
@@ -79,6 +88,10 @@ std::string hostUsage() {
       "  --open \"showcase widgets\" | --open \"showcase alert\"\n"
       "                    once the home scene shows, the progress bars, ring, wind, text field,\n"
       "                    shadowed label and blur no screen places; or a one-button alert\n"
+      "  --open \"signup K V\"\n"
+      "                    once the home scene shows, the sign-up form of kind K (1 to 5), value V\n"
+      "  --open \"picker dept|level|optin|address\"\n"
+      "                    once the home scene shows, one option picker of the form on its own\n"
       "  --command NAME    once the home scene shows, run the press command NAME (repeatable)\n"
       "  --profile         print the device profile as JSON and exit\n"
       "  --help            this text\n"
@@ -86,15 +99,19 @@ std::string hostUsage() {
       "  advance SECONDS | now EPOCH | screenshot FILE.png | dump | background | foreground |\n"
       "  notify JSON | open chapter N [P] | open question N:Q | open fields FILE |\n"
       "  open companions FILE | open chapter-results N | open fixed-results | open list G [E] |\n"
-      "  open levels [P] | open showcase widgets|alert | command NAME |\n"
-      "  tap-field TAG | drag-field TAG TARGET [DX DY] |\n"
-      "  type TEXT | show-answer | quit\n"
+      "  open levels [P] | open showcase widgets|alert |\n"
+      "  open signup K V | open picker dept|level|optin|address | command NAME |\n"
+      "  tap-field TAG | drag-field TAG TARGET [DX DY] | wait [SECONDS] |\n"
+      "  type TEXT | key return|backspace | show-answer | quit\n"
       "  (X Y in window pixels from the top-left corner; # starts a comment; notify hands the rest\n"
       "  of its line to the running application as a notification payload; advance at most 86400;\n"
+      "  wait waits in real time, at most SECONDS (10, the most), until the HTTP client has nothing\n"
+      "  queued, in flight or undelivered, one 1/60 s frame whenever answers are in, and fails if not;\n"
       "  tap-field and drag-field press the centre of an answer field's picture, drag-field moves\n"
-      "  in steps and lets go at TARGET's centre moved by DX DY pixels; type taps each\n"
-      "  character's key of the on-screen keyboard; show-answer has the running question show its\n"
-      "  right answer)\n";
+      "  in steps and lets go at TARGET's centre moved by DX DY pixels; type puts the rest of its\n"
+      "  line into the focused edit box, or else taps each character's key of the on-screen\n"
+      "  keyboard; key return|backspace goes to the focused edit box; show-answer has the running\n"
+      "  question show its right answer)\n";
   return u;
 }
 
@@ -150,6 +167,19 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       o.headless = true;
     } else if (a == "--terms") {
       if (!value(o.termsAddress)) return false;
+    } else if (a == "--services") {
+      if (!value(v)) return false;
+      std::string scheme = v.substr(0, 8);
+      for (char& ch : scheme) ch = char(ch >= 'A' && ch <= 'Z' ? ch + 32 : ch);
+      if (scheme != "https://" || v.size() <= 8) {
+        error = "--services wants an https:// address, got '" + v + "'";
+        return false;
+      }
+      o.servicesBase = v;
+    } else if (a == "--ca-file") {
+      if (!value(o.caFile)) return false;
+    } else if (a == "--service-pass-file") {
+      if (!value(o.servicePassFile)) return false;
     } else if (a == "--notification") {
       if (!value(o.notification)) return false;
       o.hasNotification = true;
@@ -176,6 +206,33 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
       error = "unknown option '" + a + "' (see --help)";
       return false;
     }
+  }
+  return true;
+}
+
+bool applyServiceOptions(const HostOptions& o, std::string& error) {
+  if (!o.servicesBase.empty()) ServiceSettings::setServicesBase(o.servicesBase);
+  if (!o.caFile.empty()) {
+    if (!std::ifstream(o.caFile)) {
+      error = "--ca-file: cannot read '" + o.caFile + "'";
+      return false;
+    }
+    engine::HttpClient::shared().setCaFile(o.caFile);
+  }
+  if (!o.servicePassFile.empty()) {
+    // read() turns a failed read (a folder) into a flag; a pass is far shorter than the buffer.
+    std::ifstream in(o.servicePassFile, std::ios::binary);
+    char buffer[4097];
+    in.read(buffer, sizeof buffer);
+    std::string pass(buffer, in.bad() || in.gcount() == sizeof buffer ? 0 : std::size_t(in.gcount()));
+    // Its first line, as the stand-in reads it; the line end is not part of the pass.
+    pass = pass.substr(0, pass.find('\n'));
+    if (!pass.empty() && pass.back() == '\r') pass.pop_back();
+    if (pass.empty()) {
+      error = "--service-pass-file: cannot read a pass from '" + o.servicePassFile + "'";
+      return false;
+    }
+    ServiceSettings::setPass(pass);
   }
   return true;
 }

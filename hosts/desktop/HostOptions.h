@@ -29,6 +29,9 @@ struct HostOptions {
   double now = 0;
   bool profile = false;
   std::string termsAddress;  // empty: the build's
+  // The services: one https base for all, the CA bundle to trust, a file holding the pass
+  // (never the pass itself: a command line is visible to every user). Empty: the build's.
+  std::string servicesBase, caFile, servicePassFile;
   bool hasNotification = false;
   std::string notification;  // the payload handed to the launch
   // Run once the home scene shows, in this order: --open, then every --command.
@@ -41,5 +44,8 @@ struct HostOptions {
 // Fills `out`; on a bad argument returns false with the reason in `error`.
 bool parseHostOptions(const std::vector<std::string>& args, HostOptions& out, std::string& error);
 std::string hostUsage();
+// Hands --services, --ca-file and --service-pass-file (its first line) to the service settings
+// and the HTTP client; false with the reason (never the pass) when a file cannot be read.
+bool applyServiceOptions(const HostOptions& options, std::string& error);
 
 }  // namespace host

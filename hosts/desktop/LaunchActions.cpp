@@ -7,6 +7,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
+#include "hosts/desktop/PickerHost.h"
 #include "hosts/desktop/Showcase.h"
 #include "source/course/AlternanceLevelsMenu.h"
 #include "source/course/CourseDatabase.h"
@@ -16,6 +17,7 @@
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/shell/Application.h"
+#include "source/signup/KivoForms.h"
 #include "source/timer/Home.h"
 
 namespace host {
@@ -77,6 +79,19 @@ bool openTarget(const OpenTarget& target, std::string& error) {
   }
   if (target.what == "question")
     return homeShown(target, error) && openQuestion(target.chapter, target.question, error);
+  if (target.what == "signup") {
+    if (!homeShown(target, error)) return false;
+    Application::pushNavigationScene(KivoForms::scene(target.kind, target.value, nullptr, nullptr),
+                                     Application::NavigationTransition::None);
+    return true;
+  }
+  if (target.what == "picker") {
+    if (!homeShown(target, error)) return false;
+    engine::Scene* scene = pickerScene(target.file, error);
+    if (!scene) return false;
+    Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+    return true;
+  }
   if (target.what == "showcase") {
     if (!homeShown(target, error)) return false;
     engine::Scene* scene = showcaseScene(target.file, error);

@@ -66,6 +66,24 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     out.what = words[0];
     return true;
   }
+  if (!words.empty() && words[0] == "signup") {
+    if (words.size() != 3 || !integer(words[1], out.kind) || !integer(words[2], out.value)) {
+      error = "open signup wants K V (the form's kind and value), two whole numbers, got '" + rest(words) + "'";
+      return false;
+    }
+    out.what = words[0];
+    return true;
+  }
+  if (!words.empty() && words[0] == "picker") {
+    if (words.size() != 2 ||
+        (words[1] != "dept" && words[1] != "level" && words[1] != "optin" && words[1] != "address")) {
+      error = "open picker wants 'dept', 'level', 'optin' or 'address', got '" + rest(words) + "'";
+      return false;
+    }
+    out.what = words[0];
+    out.file = words[1];
+    return true;
+  }
   if (!words.empty() && words[0] == "showcase") {
     if (words.size() != 2 || (words[1] != "widgets" && words[1] != "alert")) {
       error = "open showcase wants 'widgets' or 'alert', got '" + rest(words) + "'";
@@ -106,11 +124,12 @@ bool parseOpenTarget(const std::vector<std::string>& words, OpenTarget& out, std
     const std::string others = "'fields FILE' or 'companions FILE'";
     error = words.empty() ? "open wants 'chapter N [P]' or " + others +
                                 " or 'question N:Q' or 'chapter-results N' or 'fixed-results' or 'list G [E]' or "
-                                "'levels [P]' or 'showcase widgets|alert'"
+                                "'levels [P]' or 'showcase widgets|alert' or 'signup K V' or 'picker NAME'"
                           : "open wants 'chapter N [P]', got '" + words[0] + "' (or " + others +
                                 "); 'question N:Q' opens one question, 'chapter-results N' and "
                                 "'fixed-results' the results pages, 'list G [E]' and 'levels [P]' the menus, "
-                                "'showcase widgets|alert' the widget showcases";
+                                "'showcase widgets|alert' the widget showcases, 'signup K V' the sign-up form, "
+                                "'picker dept|level|optin|address' its pickers";
     return false;
   }
   out.what = words[0];
@@ -185,21 +204,34 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
     out.value = v;
     return true;
   }
-  if (cmd == "notify") {
-    // The payload is the rest of the line, spaces inside it kept; only the ends are trimmed.
+  // The rest of the line after the command word, spaces inside it kept; only the ends are trimmed.
+  auto restOfLine = [&] {
     const std::size_t start = line.find_first_not_of(" \t", line.find(cmd) + cmd.size());
     const std::size_t end = line.find_last_not_of(" \t\r\n");
-    if (args == 0 || start == std::string::npos) {
+    return start == std::string::npos ? std::string() : line.substr(start, end + 1 - start);
+  };
+  if (cmd == "notify") {
+    if (args == 0) {
       error = "notify wants JSON";
       return false;
     }
     out.kind = K::Notify;
-    out.payload = line.substr(start, end + 1 - start);
+    out.payload = restOfLine();
     return true;
   }
   if (cmd == "open") {
     if (!parseOpenTarget(std::vector<std::string>(words.begin() + 1, words.end()), out.open, error)) return false;
     out.kind = K::Open;
+    return true;
+  }
+  if (cmd == "wait") {
+    double v = kMaxWaitSeconds;
+    if (args > 1 || (args == 1 && (!number(words[1], v) || v < 0 || v > kMaxWaitSeconds))) {
+      error = "wait wants [SECONDS], a number from 0 to 10, got '" + rest(words) + "'";
+      return false;
+    }
+    out.kind = K::Wait;
+    out.value = v;
     return true;
   }
   if (cmd == "command") {
@@ -229,9 +261,22 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
     return true;
   }
   if (cmd == "type") {
-    if (!want(1, "TEXT, one word")) return false;
+    if (args == 0) {
+      error = "type wants TEXT, one word or more (the rest of the line)";
+      return false;
+    }
     out.kind = K::Type;
-    out.text = words[1];
+    out.text = restOfLine();
+    return true;
+  }
+  if (cmd == "key") {
+    if (!want(1, "'return' or 'backspace'")) return false;
+    if (words[1] != "return" && words[1] != "backspace") {
+      error = "key wants 'return' or 'backspace', got '" + words[1] + "'";
+      return false;
+    }
+    out.kind = K::Key;
+    out.key = words[1];
     return true;
   }
   if (cmd == "screenshot") {

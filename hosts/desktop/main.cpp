@@ -17,6 +17,7 @@
 #include "engine/base/Log.h"
 #include "engine/io/FileUtils.h"
 #include "engine/io/UserDefault.h"
+#include "engine/net/HttpClient.h"
 #include "engine/platform/ApplicationBase.h"
 #include "engine/platform/DesktopPlatformBridge.h"
 #include "engine/platform/Device.h"
@@ -24,6 +25,7 @@
 #include "engine/render/SdlRenderer.h"
 #include "engine/render/TextureCache.h"
 #include "engine/scene/Director.h"
+#include "engine/ui/EditBox.h"
 #include "hosts/desktop/HeadlessRunner.h"
 #include "hosts/desktop/HostOptions.h"
 #include "hosts/desktop/LaunchActions.h"
@@ -41,6 +43,11 @@ void toBackground() {
 }
 void toForeground() {
   if (Application* app = Application::instance()) app->applicationWillEnterForeground();
+}
+
+// Answers still on their way must find no call-back into a scene graph being torn down.
+void dropRequests() {
+  if (HttpClient* http = HttpClient::existing()) http->reset();
 }
 
 // What the platform would hand the launch: the --notification payload, or none.
@@ -127,6 +134,7 @@ int runHeadless(const host::HostOptions& o) {
     status = runner.run(script);
   }
   if (actionsFailed && status == 0) status = 2;
+  dropRequests();
   Director::reset();
   UserDefault::instance().flush();
   Clock::setCurrent(nullptr);
@@ -161,6 +169,10 @@ int runWindow(const host::HostOptions& o) {
   host::LaunchActions actions(o.hasOpen, o.open, o.commands);
   Uint64 last = SDL_GetPerformanceCounter();
   bool down = false;
+  // Text input (and an input method's window) only while an edit box has focus; SDL starts
+  // with it on.
+  SDL_StopTextInput();
+  const EditBox* typingIn = nullptr;
   while (!director.isEnded()) {
     SDL_Event e;
     // In the background nothing runs: wait for the next event instead of spinning.
@@ -186,6 +198,17 @@ int runWindow(const host::HostOptions& o) {
             director.queueTouch(TouchPhase::Ended, {float(e.button.x), h - float(e.button.y)});
           }
           break;
+        case SDL_TEXTINPUT:
+          EditBox::insertText(e.text.text);
+          break;
+        case SDL_KEYDOWN:
+          // Only the edit box's keys; Escape and the rest do nothing here.
+          if (e.key.keysym.sym == SDLK_BACKSPACE) {
+            EditBox::deleteBackward();
+          } else if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
+            EditBox::pressReturn();
+          }
+          break;
         case SDL_WINDOWEVENT:
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) toBackground();
           if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) toForeground();
@@ -207,7 +230,20 @@ int runWindow(const host::HostOptions& o) {
     director.mainLoop(float(dt));
     std::string error;
     if (!actions.poll(error)) std::cerr << "lumaret: " << error << std::endl;
+    if (const EditBox* box = EditBox::focused(); box != typingIn) {
+      if (box) {
+        // The input method's window goes under the box (window pixels, top-left origin).
+        const Rect r = box->worldBoundingBox();
+        SDL_Rect at{int(r.minX()), int(float(o.height) - r.maxY()), int(r.size.width), int(r.size.height)};
+        SDL_SetTextInputRect(&at);
+        if (!typingIn) SDL_StartTextInput();
+      } else {
+        SDL_StopTextInput();
+      }
+      typingIn = box;  // only compared, never used: the box may be gone by the next frame
+    }
   }
+  dropRequests();
   Director::reset();
   UserDefault::instance().flush();
   SoundEngine::setShared(nullptr);
@@ -240,6 +276,10 @@ int main(int argc, char** argv) {
   }
   Device::setDPI(options.dpi);
   setUpFiles(options);
+  if (!host::applyServiceOptions(options, error)) {
+    std::cerr << "lumaret: " << error << std::endl;
+    return 2;
+  }
   if (options.profile) {
     printProfile(options);
     return 0;

@@ -1,6 +1,7 @@
 #include "source/shell/Application.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/actions/Transitions.h"
 #include "engine/audio/SoundEngine.h"
@@ -146,4 +147,12 @@ void Application::applicationWillEnterForeground() {
 void Application::refreshHome() {
   engine::Scene* running = engine::Director::instance().getRunningScene();
   if (auto* home = dynamic_cast<Home*>(running ? running->getChildByTag(Home::kTag) : nullptr)) home->refresh();
+}
+
+std::size_t Application::writer(const char* data, std::size_t size, std::size_t count, std::string* text) {
+  if (!text || (size != 0 && count > SIZE_MAX / size)) return 0;
+  const std::size_t length = size * count;
+  if (length > 0 && !data) return 0;
+  text->append(data, length);
+  return length;
 }

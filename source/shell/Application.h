@@ -109,6 +109,12 @@ class Application : public engine::ApplicationBase {
   static std::string chapterKey();
   static std::string chapterCurrentKey(int n);
 
+  // --- services --------------------------------------------------------------------------------
+  // Appends a received block of `count` items of `size` bytes to `text` and answers the block's
+  // whole length as handled, the shape of a libcurl write call-back; with no text, or a length
+  // that overflows, it takes nothing and answers 0 (which stops such a transfer).
+  static std::size_t writer(const char* data, std::size_t size, std::size_t count, std::string* text);
+
   // --- navigation and commands -----------------------------------------------------------------
   // The menu overlay the home screen made the director's notification node, or null.
   static CollegeMenu* getMenu();

@@ -26,6 +26,7 @@
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/KivoDirector.h"
 #include "source/shell/KivoSoundSwitchDelegate.h"
+#include "source/signup/KivoForms.h"
 #include "source/widgets/KivoHandleReset.h"
 
 
@@ -222,7 +223,9 @@ void Application::operationGoToResults() {
 }
 void Application::operationGoToGlossary() { noScene("PreschoolInfoCat(glossary)"); }       // none
 void Application::operationGoToInfo() { noScene("PreschoolInfoCat(info)"); }               // none
-void Application::operationGoToSignUp() { noScene("KivoForms(2, 1)"); }                   // none
+void Application::operationGoToSignUp() {  // none
+  pushNavigationScene(KivoForms::scene(2, 1, nullptr, nullptr), NavigationTransition::None);
+}
 void Application::operationGoToInfoExpressions() { noScene("PreschoolInfoCat(expressions)"); }  // none
 void Application::operationGoToInfoVerbes() { noScene("PreschoolInfoCat(verbes)"); }       // none
 void Application::operationGoToAgenda() { noScene("PreschoolInfoCat(agenda)"); }           // none

@@ -33,6 +33,8 @@
 #include "source/exercise/Question.h"
 #include "source/layout/KivoDesigner.h"
 #include "source/shell/Application.h"
+#include "source/shell/KivoDirector.h"
+#include "source/signup/KivoForms.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/Localization.h"
 #include "source/timer/Home.h"
@@ -367,7 +369,11 @@ TEST_F(QuestionTest, TheBannerOffersTheInfoPageOnceRegistered) {
   ASSERT_NE(banner(q), nullptr);
   EXPECT_EQ(banner(q)->layoutElementName(), "banner");
   q->touchFinished("banner", nullptr, nullptr);
-  EXPECT_EQ(logsContaining("KivoForms"), 1u);
+  engine::Scene* pushed = KivoDirector::currentScene();
+  auto* form = dynamic_cast<KivoForms*>(pushed ? pushed->getChildByTag(1) : nullptr);
+  ASSERT_NE(form, nullptr) << "the sign-up form is pushed";
+  EXPECT_EQ(form->getKind(), 2);
+  EXPECT_EQ(form->getValue(), 1);
 
   UserDefault::instance().setIntegerForKey("isRegistered", 1);
   q = open({{"type", "Review"}, {"questions", "Lis."}});

@@ -95,7 +95,7 @@ TEST(ScriptLanguage, EachLineParsesToItsCommandOrGivesAReason) {
       {"drag-field 201 200 1 inf", false, K::Nothing, "two numbers for DX DY"},
       {"type 0123", true, K::Type, ""},
       {"type", false, K::Nothing, "type wants TEXT, one word"},
-      {"type 1 2", false, K::Nothing, "type wants TEXT, one word"},
+      {"type 1 2", true, K::Type, ""},
   };
   for (const LineCase& c : cases) {
     ScriptCommand cmd;

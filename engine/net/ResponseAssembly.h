@@ -1,0 +1,51 @@
+#pragma once
+// Builds one answer from the pieces libcurl's call-backs hand over: the header lines (each
+// with its line end, a status line opening every response of the exchange) and the body in
+// chunks. Pure and bounded, so that it can be driven without a network.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+struct HttpResponse;
+
+class ResponseAssembly {
+ public:
+  explicit ResponseAssembly(std::size_t maxBodyBytes) : maxBodyBytes_(maxBodyBytes) {}
+
+  // One header line. "HTTP/x[.y] NNN ..." starts a response (1xx interim answers and followed
+  // redirects come before the last one); the status of the last is the answer's.
+  void headerLine(std::string_view line);
+  // One piece of the body; false when the answer would pass the cap (the transfer must stop).
+  bool bodyChunk(std::string_view data);
+
+  // NNN of the last status line, 0 while there was none or it did not read as one.
+  long status() const { return status_; }
+  // The last response's Content-Length, -1 when it gave none (or one that is not a number).
+  long long declaredLength() const { return declaredLength_; }
+  bool tooLong() const { return tooLong_; }
+  const std::string& body() const { return body_; }
+
+  // The answer once libcurl is done: `curlOk` false with its text when the exchange failed.
+  // Without a status line, or past the cap, the exchange failed whatever libcurl said.
+  HttpResponse finish(bool curlOk, std::string curlError);
+
+  static constexpr const char* kTooLong = "answer too long";
+  static constexpr const char* kNoStatus = "no HTTP status in the answer";
+
+ private:
+  std::size_t maxBodyBytes_;
+  long status_ = 0;
+  long long declaredLength_ = -1;
+  bool tooLong_ = false;
+  std::string body_;
+};
+
+// NNN of a status line ("HTTP/1.1 200 OK", "HTTP/2 404"), 0 when it is not one: "HTTP/", a
+// version of digits and at most one point, a space, three digits from 100 to 599, then the end
+// or a space.
+long parseStatusLine(std::string_view line);
+
+}  // namespace engine

@@ -1,0 +1,139 @@
+// The answer built from the pieces libcurl's call-backs hand over, without a network.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/net/HttpClient.h"
+#include "engine/net/ResponseAssembly.h"
+
+namespace {
+
+using engine::HttpResponse;
+using engine::ResponseAssembly;
+
+TEST(StatusLine, ReadsOnlyWellFormedLines) {
+  struct Case {
+    const char* line;
+    long status;
+  };
+  const Case cases[] = {
+      {"HTTP/1.1 200 OK\r\n", 200},   {"HTTP/2 404 \r\n", 404},       {"HTTP/1.0 503\r\n", 503},
+      {"HTTP/2 100\n", 100},          {"HTTP/1.1 599 x", 599},        {"HTTP/1.1 20\r\n", 0},
+      {"HTTP/1.1 2000\r\n", 0},       {"HTTP/1.1 099 Low\r\n", 0},    {"HTTP/1.1 600 High\r\n", 0},
+      {"HTTP/ 200 OK\r\n", 0},        {"HTTP/1. 200\r\n", 0},         {"HTTP/1.1.1 200\r\n", 0},
+      {"HTTP/x 200\r\n", 0},          {"ICY 200 OK\r\n", 0},          {"http/1.1 200 OK\r\n", 0},
+      {"HTTP/1.1  200 OK\r\n", 0},    {"HTTP/1.1 2x0\r\n", 0},        {"", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::parseStatusLine(c.line), c.status) << c.line;
+}
+
+// One exchange as libcurl would hand it over: header lines, then body pieces.
+HttpResponse assemble(std::size_t cap, const std::vector<std::string>& headers,
+                      const std::vector<std::string>& pieces, bool curlOk = true, std::string curlError = "") {
+  ResponseAssembly a(cap);
+  for (const std::string& h : headers) a.headerLine(h);
+  for (const std::string& p : pieces)
+    if (!a.bodyChunk(p)) break;  // libcurl stops at the first refused piece
+  return a.finish(curlOk, std::move(curlError));
+}
+
+TEST(ResponseAssembly, TheLastResponseOfTheExchangeCounts) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> headers;
+    long status;
+  };
+  const Case cases[] = {
+      {"plain", {"HTTP/1.1 200 OK\r\n", "Content-Length: 2\r\n", "\r\n"}, 200},
+      {"interim first", {"HTTP/1.1 100 Continue\r\n", "\r\n", "HTTP/1.1 201 Created\r\n", "\r\n"}, 201},
+      {"followed redirect",
+       {"HTTP/1.1 301 Moved\r\n", "Location: /b\r\n", "Content-Length: 99999999\r\n", "\r\n",
+        "HTTP/1.1 404 Not Found\r\n", "\r\n"},
+       404},
+      {"bad last line", {"HTTP/1.1 200 OK\r\n", "\r\n", "HTTP/1.1 20\r\n", "\r\n"}, 0},
+  };
+  for (const Case& c : cases) {
+    HttpResponse r = assemble(1 << 20, c.headers, {"ok"});
+    EXPECT_EQ(r.status, c.status) << c.name;
+    EXPECT_EQ(r.transferOk, c.status != 0) << c.name;
+    EXPECT_EQ(r.body, c.status ? "ok" : "") << c.name;
+    EXPECT_EQ(r.error, c.status ? "" : ResponseAssembly::kNoStatus) << c.name;
+  }
+}
+
+TEST(ResponseAssembly, AnAnswerPastTheCapFails) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> headers;
+    std::vector<std::string> pieces;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"exactly the cap in pieces", {"HTTP/1.1 200 OK\r\n"}, {"abcd", "efgh"}, true},
+      {"one byte more", {"HTTP/1.1 200 OK\r\n"}, {"abcd", "efgh", "i"}, false},
+      {"one big piece", {"HTTP/1.1 200 OK\r\n"}, {"abcdefghi"}, false},
+      {"declared at the cap", {"HTTP/1.1 200 OK\r\n", "content-length:  8 \r\n"}, {"abcdefgh"}, true},
+      {"declared past the cap, nothing sent", {"HTTP/1.1 200 OK\r\n", "Content-Length: 9\r\n"}, {}, false},
+      {"declared length not a number", {"HTTP/1.1 200 OK\r\n", "Content-Length: 9x\r\n"}, {"ab"}, true},
+      {"declared length too long to read",
+       {"HTTP/1.1 200 OK\r\n", "Content-Length: 99999999999999999999999\r\n"}, {"ab"}, true},
+  };
+  for (const Case& c : cases) {
+    HttpResponse r = assemble(8, c.headers, c.pieces);
+    EXPECT_EQ(r.transferOk, c.ok) << c.name;
+    EXPECT_EQ(r.error, c.ok ? "" : ResponseAssembly::kTooLong) << c.name;
+    EXPECT_LE(r.body.size(), 8u) << c.name;
+    if (!c.ok) {
+      EXPECT_EQ(r.body, "") << c.name;
+    }
+  }
+}
+
+TEST(ResponseAssembly, AFailedExchangeKeepsLibcurlsTextAndNoBody) {
+  HttpResponse r = assemble(1 << 20, {"HTTP/1.1 200 OK\r\n", "Content-Length: 100\r\n"}, {"partial"}, false,
+                            "transfer closed with 93 bytes remaining to read");
+  EXPECT_FALSE(r.transferOk);
+  EXPECT_FALSE(r.succeeded());
+  EXPECT_EQ(r.status, 200);
+  EXPECT_EQ(r.body, "");
+  EXPECT_EQ(r.error, "transfer closed with 93 bytes remaining to read");
+  // Without a text of libcurl's there is still one.
+  EXPECT_FALSE(assemble(16, {}, {}, false).error.empty());
+}
+
+TEST(HttpResponse, SucceedsOnlyWithATransferAndA2xxStatus) {
+  struct Case {
+    bool ok;
+    long status;
+    bool succeeded;
+  };
+  const Case cases[] = {{true, 200, true}, {true, 204, true}, {true, 299, true}, {true, 199, false},
+                        {true, 300, false}, {true, 500, false}, {false, 200, false}, {false, 0, false}};
+  for (const Case& c : cases) {
+    HttpResponse r;
+    r.transferOk = c.ok;
+    r.status = c.status;
+    EXPECT_EQ(r.succeeded(), c.succeeded) << c.ok << " " << c.status;
+  }
+}
+
+TEST(HttpClient, LoggableUrlDropsWhatMayCarrySecrets) {
+  struct Case {
+    const char* url;
+    const char* logged;
+  };
+  const Case cases[] = {
+      {"https://host/reg/", "https://host/reg/"},
+      {"https://host/reg/?pass=x&y=1", "https://host/reg/"},
+      {"https://host/page#token", "https://host/page"},
+      {"https://user:secret@host:8443/a?b", "https://host:8443/a"},
+      {"https://host/a@b/c", "https://host/a@b/c"},
+      {"https://user@host", "https://host"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(engine::HttpClient::loggableUrl(c.url), c.logged) << c.url;
+}
+
+}  // namespace
