@@ -175,6 +175,7 @@ void DesktopPlatformBridge::removeWebView() {
 void DesktopPlatformBridge::vibrate() { log("vibrate: the desktop cannot vibrate"); }
 
 void DesktopPlatformBridge::showMessageBox(const std::string& title, const std::string& text) {
+  messages_.emplace_back(title, text);
   if (window_ && SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(),
                                           static_cast<SDL_Window*>(window_)) == 0)
     return;

@@ -14,6 +14,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/PlatformBridge.h"
 
@@ -49,7 +51,11 @@ class DesktopPlatformBridge final : public PlatformBridge {
   // none. Not owned.
   void setWindow(void* sdlWindow) { window_ = sdlWindow; }
 
+  // Every message box shown so far, (title, text), in order (the host's dump lists them).
+  const std::vector<std::pair<std::string, std::string>>& messages() const { return messages_; }
+
  private:
+  std::vector<std::pair<std::string, std::string>> messages_;
   std::optional<bool> launchEnabled_;
   void* window_ = nullptr;
   bool webViewShown_ = false;

@@ -8,6 +8,8 @@
 
 #include "engine/base/JsonWriter.h"
 #include "engine/net/HttpClient.h"
+#include "engine/platform/DesktopPlatformBridge.h"
+#include "engine/platform/PlatformBridge.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
@@ -202,6 +204,11 @@ std::string HeadlessRunner::dumpJson() {
   } else {
     w.null();
   }
+  // What the platform was asked to show so far.
+  w.key("platform").beginObject().key("messages").beginArray();
+  if (auto* desktop = dynamic_cast<engine::DesktopPlatformBridge*>(&engine::PlatformBridge::shared()))
+    for (const auto& [title, text] : desktop->messages()) w.beginArray().value(title).value(text).endArray();
+  w.endArray().endObject();
   w.endObject();
   return w.str();
 }
