@@ -1,11 +1,13 @@
 // What the sign-up screens make of typed text: anything a keyboard or a paste can give.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 #include "source/signup/FormEncoding.h"
+#include "source/signup/KivoForms.h"
 
 namespace {
 
@@ -65,6 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   checkEncoding(text);
   checkAddressQuery(text);
-  // The e-mail check of the form goes here too (isEmailValid).
+  // The e-mail check answers for any text, and the same for the text with words around it (the
+  // pattern is not anchored).
+  const std::string email(text.substr(0, std::min<std::size_t>(text.size(), 512)));
+  const bool valid = isEmailValid(email);
+  if (email.find('\0') == std::string::npos && valid != isEmailValid("voir " + email + " merci")) __builtin_trap();
   return 0;
 }
