@@ -92,6 +92,7 @@ class Collector {
       // A node of no scene is placed by code (the keyboard's keys).
       if (auto* node = dynamic_cast<KivoNode*>(n); node && !node->layoutSceneName().empty()) {
         ++nodes_;
+        scenes_.insert(node->layoutSceneName());
         checkNode(node, claimedPictures);
       }
       auto* label = dynamic_cast<Label*>(n);
@@ -124,6 +125,7 @@ class Collector {
 
   const std::set<std::string>& lines() const { return lines_; }
   long nodes() const { return nodes_; }
+  const std::set<std::string>& scenes() const { return scenes_; }
 
  private:
   void sceneMiss(const KivoDesigner::Miss& m) {
@@ -161,7 +163,7 @@ class Collector {
   std::string contentRoot_;
   std::string sceneFile_ = KivoDesigner::kSceneFile;
   std::string screen_;
-  std::set<std::string> lines_;
+  std::set<std::string> lines_, scenes_;
   long nodes_ = 0;
   std::map<std::string, std::string> pictures_, fonts_, strings_;  // name -> reason / strings file
   bool noStringsFile_ = false;
@@ -209,6 +211,12 @@ std::string gapGroup(const Screen& screen) {
     default:
       return screen.name;
   }
+}
+
+// A filter's name stands for the screen of that name and the screens named on from it by "-".
+bool namesScreen(const std::string& filterName, const std::string& screen) {
+  return screen.compare(0, filterName.size(), filterName) == 0 &&
+         (screen.size() == filterName.size() || screen[filterName.size()] == '-');
 }
 
 // The locales among the usual ones whose language has a strings file in the content (the
@@ -267,6 +275,11 @@ void checkCourses(Session& session, const std::vector<host::DevicePreset>& prese
 
 }  // namespace
 
+bool screenIsSelected(const std::string& name, const std::vector<std::string>& filter) {
+  return filter.empty() ||
+         std::any_of(filter.begin(), filter.end(), [&](const std::string& f) { return namesScreen(f, name); });
+}
+
 CheckResult runContentCheck(const CheckOptions& options) {
   CheckResult result;
   std::vector<host::DevicePreset> presets;
@@ -289,11 +302,15 @@ CheckResult runContentCheck(const CheckOptions& options) {
 
   Collector collector(session.contentRoot());
   std::set<std::string> booted;
+  // The filter's names that no screen checked answers to.
+  std::set<std::string> unmatched(options.screens.begin(), options.screens.end());
   for (const std::string& locale : locales) {
     for (const host::DevicePreset& preset : presets) {
       // Each preset boots the questions of the course it reads.
       for (const Screen& screen : session.screens(preset, locale)) {
         if (!options.judged && screen.verdict != Screen::Verdict::None) continue;
+        if (!screenIsSelected(screen.name, options.screens)) continue;
+        std::erase_if(unmatched, [&](const std::string& f) { return namesScreen(f, screen.name); });
         booted.insert(screen.name);
         session.launch(preset, locale);
         collector.launched();
@@ -306,12 +323,18 @@ CheckResult runContentCheck(const CheckOptions& options) {
       }
     }
   }
+  // A misspelt name would otherwise pass as a check with nothing missing.
+  if (!unmatched.empty()) {
+    result.error = "no screen checked is named '" + *unmatched.begin() + "'";
+    return result;
+  }
   checkCourses(session, presets, locales.front(), collector, result);
   result.lines.assign(collector.lines().begin(), collector.lines().end());
   result.presets = int(presets.size());
   result.screens = int(booted.size());
   result.locales = int(locales.size());
   result.nodes = collector.nodes();
+  result.scenes.assign(collector.scenes().begin(), collector.scenes().end());
   return result;
 }
 

@@ -38,15 +38,24 @@ struct CheckOptions {
   bool verbose = false;  // the engine's log lines to standard error
   // Also boots every question judged right and wrong (question-N-Q-good, -bad).
   bool judged = true;
+  // Only these screens (see screenIsSelected); empty: every screen. A name that answers to no
+  // screen checked is an error. The course databases are checked whatever the filter.
+  std::vector<std::string> screens;
 };
 
 struct CheckResult {
   std::vector<std::string> lines;  // sorted, each once
   int presets = 0, screens = 0, locales = 0;  // screens: the distinct names booted
   long nodes = 0;  // laid-out nodes checked, summed over every boot
+  std::vector<std::string> scenes;  // the scenes of those nodes, sorted, each once
   int databases = 0, questions = 0;  // course databases read, and their questions
   std::string error;  // why the check could not run at all (then nothing else counts)
 };
+
+// Whether the screen `name` is one of `filter`: a name of it, or a name of it and "-" and more
+// ("home" is also home-history, ...; "question-8-1" also question-8-1-good, not question-8-10).
+// Every screen when `filter` is empty.
+bool screenIsSelected(const std::string& name, const std::vector<std::string>& filter);
 
 CheckResult runContentCheck(const CheckOptions& options);
 

@@ -13,6 +13,7 @@
 #include "engine/scene/Scene.h"
 #include "engine/scene/Sprite.h"
 #include "engine/text/Label.h"
+#include "tools/ContentCheck.h"
 #include "tools/ToolSession.h"
 
 namespace tools {
@@ -203,6 +204,14 @@ std::vector<std::string> runPreview(const PreviewOptions& options, std::ostream&
   if (options.sceneName.empty()) {
     // A row for every screen of any preset: a question its course lacks is told and left blank.
     for (const host::DevicePreset& preset : presets) mergeScreens(screens, session.screens(preset, options.locale));
+    for (const std::string& name : options.screens) {
+      const auto named = [&](const Screen& s) { return screenIsSelected(s.name, {name}); };
+      if (std::none_of(screens.begin(), screens.end(), named)) {
+        err << "no screen is named '" << name << "'\n";
+        return {};
+      }
+    }
+    std::erase_if(screens, [&](const Screen& s) { return !screenIsSelected(s.name, options.screens); });
   } else {
     screens.push_back(sceneFileScreen(options.sceneName));
   }

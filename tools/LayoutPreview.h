@@ -24,6 +24,9 @@ struct PreviewOptions {
   std::string outputDir;  // made when missing
   // A scene of the scene file to lay out alone; empty: every screen the content check boots.
   std::string sceneName;
+  // Of those screens only these, as the content check takes them (screenIsSelected); a name that
+  // is no screen writes nothing.
+  std::vector<std::string> screens;
   std::vector<std::string> devices;  // preset names; empty: every preset
   std::string locale = "en";
   bool boxes = false;

@@ -30,7 +30,12 @@
 #include "source/course/SpecialSection.h"
 #include "source/course/SpecialSectionParents.h"
 #include "hosts/desktop/HeadlessRunner.h"
+#include "hosts/desktop/PickerHost.h"
+#include "hosts/desktop/Showcase.h"
 #include "source/exercise/CompanionsTestScene.h"
+#include "source/signup/KivoForms.h"
+#include "source/shell/KivoLayer.h"
+#include "source/widgets/KivoButton.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/exercise/FoliaExplanation.h"
 #include "source/exercise/FoliaImageBox.h"
@@ -56,6 +61,7 @@ namespace {
 constexpr double kFrame = 1.0 / 60;
 // Long enough for the slowest animation the screens start when shown or touched (1.5 s).
 constexpr double kSettleSeconds = 2.0;
+constexpr double kShowcaseSeconds = 6.0;
 // How far into the feedback a judged question is shown.
 constexpr double kVerdictSeconds = 0.4;
 
@@ -145,6 +151,12 @@ const std::vector<Screen>& bootableScreens() {
         plain("home-about", Screen::Kind::Home, Home::kFirstMenuTag + 1),
         plain("home-reset", Screen::Kind::Home, Home::kFirstMenuTag + 2),
     };
+    for (const auto& [name, seconds] : {std::pair{"reset-dialog-opening", 0.2}, std::pair{"reset-dialog", 0.0}}) {
+      Screen r = plain(name, Screen::Kind::Home);
+      r.command = "GoResetQuestions";
+      r.commandSeconds = seconds;
+      s.push_back(r);
+    }
     for (const int chapter : {1, 177}) {
       Screen r = plain("", Screen::Kind::Results);
       r.name = "chapter-results-" + std::to_string(chapter);
@@ -178,6 +190,28 @@ const std::vector<Screen>& bootableScreens() {
       c.file = companionsSampleFile();
       c.companionsState = state;
       s.push_back(c);
+    }
+    for (const std::string& name : host::showcaseNames()) {
+      Screen c = plain("", Screen::Kind::Showcase);
+      c.name = "showcase-" + name;
+      c.file = name;
+      s.push_back(c);
+    }
+    for (int kind = 1; kind <= 5; ++kind) {
+      Screen f = plain("", Screen::Kind::Signup);
+      f.name = "signup-" + std::to_string(kind);
+      f.chapter = kind;
+      s.push_back(f);
+    }
+    Screen address = plain("signup-1-address", Screen::Kind::Signup);
+    address.chapter = 1;
+    address.opened = true;
+    s.push_back(address);
+    for (const std::string& name : host::pickerNames()) {
+      Screen p = plain("", Screen::Kind::Picker);
+      p.name = "picker-" + name;
+      p.file = name;
+      s.push_back(p);
     }
     return s;
   }();
@@ -430,6 +464,11 @@ bool Session::show(const Screen& screen, std::string& error) {
       return showFields(screen, error);
     case Screen::Kind::Companions:
       return showCompanions(screen, error);
+    case Screen::Kind::Showcase:
+    case Screen::Kind::Picker:
+      return showShowcase(screen, error);
+    case Screen::Kind::Signup:
+      return showSignup(screen, error);
   }
   return false;
 }
@@ -439,6 +478,14 @@ bool Session::showHome(const Screen& screen, std::string& error) {
   director.runWithScene(Home::scene());
   director.drawScene();
   advance(1.0);
+  if (!screen.command.empty()) {
+    if (!Application::runCommand(screen.command, nullptr)) {
+      error = "no press command '" + screen.command + "'";
+      return false;
+    }
+    advance(screen.commandSeconds > 0 ? screen.commandSeconds : kSettleSeconds);
+    return true;
+  }
   if (screen.tapTag == kInvalidTag) {
     advance(kSettleSeconds - 1.0);
     return true;
@@ -451,6 +498,49 @@ bool Session::showHome(const Screen& screen, std::string& error) {
   tapCentre(target);
   director.drawScene();
   advance(kSettleSeconds);
+  return true;
+}
+
+bool Session::showShowcase(const Screen& screen, std::string& error) {
+  Screen home;
+  home.kind = Screen::Kind::Home;
+  if (!showHome(home, error)) return false;
+  engine::Scene* scene = screen.kind == Screen::Kind::Picker ? host::pickerScene(screen.file, error)
+                                                               : host::showcaseScene(screen.file, error);
+  if (!scene) return false;
+  Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+  // Long enough for the wind to blow across the window.
+  advance(screen.kind == Screen::Kind::Showcase ? kShowcaseSeconds : kSettleSeconds);
+  return true;
+}
+
+bool Session::showSignup(const Screen& screen, std::string& error) {
+  Screen home;
+  home.kind = Screen::Kind::Home;
+  if (!showHome(home, error)) return false;
+  KivoForms* form = KivoForms::create(screen.chapter, 1, nullptr, nullptr);
+  Scene* scene = KivoLayer::sceneWith(form);
+  if (!scene) {
+    error = "the sign-up form of kind " + std::to_string(screen.chapter) + " was not made";
+    return false;
+  }
+  Application::pushNavigationScene(scene, Application::NavigationTransition::None);
+  advance(1.0);
+  if (screen.opened) {
+    // As a tap on the opt-in box does it.
+    KivoButton* box = form->getOptinBox();
+    if (!box) {
+      error = "the sign-up form of kind " + std::to_string(screen.chapter) + " has no opt-in box";
+      return false;
+    }
+    box->setState(true);
+    form->touchFinished("optin", nullptr, nullptr);
+    if (!form->isPickerShown()) {
+      error = "ticking the opt-in box opened no address picker";
+      return false;
+    }
+  }
+  advance(kSettleSeconds - 1.0);
   return true;
 }
 

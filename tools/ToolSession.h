@@ -32,9 +32,13 @@ struct Screen {
   // menu overlay it types on).
   // Companions: the companions test scene of a companions file the content ships, pushed over
   // the home screen in the same way (whose menu overlay holds the panel's slot).
+  // Showcase: a showcase of the desktop host (host::showcaseScene, `file` its name) pushed over
+  // the home screen. Signup: the sign-up form of kind `chapter` (value 1) pushed over the home
+  // screen, with its address picker open when `opened`. Picker: one option picker of the form
+  // on its own (host::pickerScene, `file` its name).
   enum class Kind {
     Splash, Home, SceneFile, Question, Results, Overview, FixedResults, Fields, Companions,
-    List, Levels, Section, Parents, Islands
+    List, Levels, Section, Parents, Islands, Showcase, Signup, Picker
   };
   // Question: as it opens, or judged right or wrong.
   enum class Verdict { None, Right, Wrong };
@@ -50,6 +54,10 @@ struct Screen {
   Kind kind = Kind::Home;
   // Home: the tag of the node touched once the screen runs (the menu items are 80 to 84).
   int tapTag = engine::kInvalidTag;
+  // Home: a press command run once the screen runs, and how long after it the screen is
+  // taken (0: once everything has settled).
+  std::string command;
+  double commandSeconds = 0;
   // Fields and Companions: the file, a name the search paths find ("fields-sample.json"), and
   // its state.
   std::string file;
@@ -75,13 +83,18 @@ const std::string& companionsSampleFile();
 const std::vector<std::string>& fieldSampleFiles();
 
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
-// reset question (82) opened, then the results screens (the chapter results of chapter 1 and
+// reset question (82) opened, the reset dialog opening ("reset-dialog-opening", 0.2 s after
+// "GoResetQuestions") and open ("reset-dialog"), then the results screens (the chapter results of chapter 1 and
 // of the weight chapter 177, "chapter-results-1" and "chapter-results-177", the section
 // overview "results" and the fixed page "fixed-results"), then each field sample idle,
 // selected and judged ("fields-sample", "fields-sample-selected", "fields-sample-judged", then
 // the same for "fields-puzzle"), then the companions sample in each of its states
 // ("companions", "companions-zoomed", "companions-text", "companions-picture",
-// "companions-girl"). The course's questions are not among them: see Session::screens().
+// "companions-girl"), then the desktop host's showcases ("showcase-widgets",
+// "showcase-alert"), then the sign-up form of each kind ("signup-1" to "signup-5"), kind 1 with
+// its address picker open ("signup-1-address") and each picker alone ("picker-dept",
+// "picker-level", "picker-optin", "picker-address"). The course's questions are not among
+// them: see Session::screens().
 const std::vector<Screen>& bootableScreens();
 // The screens "question-N-Q", "question-N-Q-good" and "question-N-Q-bad" (judged right and
 // wrong) for every question dictionary of `course`, chapter by chapter in number order
@@ -172,6 +185,8 @@ class Session {
   bool showQuestion(const Screen& screen, std::string& error);
   bool showFields(const Screen& screen, std::string& error);
   bool showCompanions(const Screen& screen, std::string& error);
+  bool showShowcase(const Screen& screen, std::string& error);
+  bool showSignup(const Screen& screen, std::string& error);
   // Runs the home screen a second, as the host does before it opens a test scene over it.
   void runHome();
 

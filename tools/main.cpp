@@ -1,12 +1,14 @@
-// lumaret-tools: the content check, the layout preview, the history export and the course
-// progress.
+// lumaret-tools: the content check, the layout preview, the history export, the course
+// progress and the picture blur.
 
 #include <cstdlib>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "engine/render/ImageLoader.h"
 #include "hosts/desktop/HostOptions.h"
+#include "source/widgets/AWTextureFilter.h"
 #include "tools/ContentCheck.h"
 #include "tools/CourseProgress.h"
 #include "tools/HistoryExport.h"
@@ -18,8 +20,10 @@ std::string usage() {
   std::string u =
       "usage: lumaret-tools COMMAND [options]\n"
       "\n"
-      "  check [--content DIR] [--device NAME]... [--locale LOCALE]... [--all-languages] [--verbose]\n"
-      "      Boots the splash, the home screen (idle, history, about text, reset question), every\n"
+      "  check [--content DIR] [--device NAME]... [--locale LOCALE]... [--screen NAME]...\n"
+      "        [--all-languages] [--verbose]\n"
+      "      Boots the splash, the home screen (idle, history, about text, reset question), the\n"
+      "      reset dialog over it (reset-dialog-opening, reset-dialog), every\n"
       "      question of the course the preset reads (question-N-Q: chapter N from 1, question Q\n"
       "      from 0, opened over the home screen as the course opens it; question-N-Q-good and\n"
       "      question-N-Q-bad: judged right and wrong, 0.4 s into the feedback), the results\n"
@@ -27,14 +31,22 @@ std::string usage() {
       "      samples (fields-sample.json, fields-puzzle.json in the field\n"
       "      test scene, idle, selected and judged) and the companions sample\n"
       "      (companions-sample.json in the companions test scene: idle, the picture zoomed, the\n"
-      "      panel open with its text and with a picture explanation, the girl shown) at every\n"
-      "      device preset and prints what the content lacks, one line each:\n"
+      "      panel open with its text and with a picture explanation, the girl shown), the\n"
+      "      desktop host's showcases (showcase-widgets, showcase-alert), the sign-up form of\n"
+      "      each kind (signup-1 to signup-5, signup-1-address with its address picker open) and\n"
+      "      its pickers alone (picker-dept, picker-level, picker-optin, picker-address), then\n"
+      "      the course's menus, at every device preset and prints what the content lacks, one\n"
+      "      line each:\n"
       "        file: scene / element: what is missing\n"
       "      Both course databases are checked too (shape, question kinds, JSON texts, each\n"
       "      kind's shape of \"questions\" and \"answer\", spaces in \"answer\", the files\n"
       "      questions name):\n"
       "        universal/db-tablet.plist: question N:Q / key: what is wrong\n"
       "      Status 1 when anything is missing, 0 (with a one-line summary) when nothing is.\n"
+      "      --screen NAME boots only the screen NAME and those named on from it by \"-\"\n"
+      "      (home: also home-history, ...; question-8-1: also question-8-1-good and -bad);\n"
+      "      repeatable; a NAME that is no screen is an error (status 2). The course databases\n"
+      "      are checked whatever the screens.\n"
       "\n"
       "  preview OUTDIR [--scene NAME] [--boxes] [--content DIR] [--device NAME]... [--locale LOCALE]\n"
       "      Draws every screen the check boots (or the scene NAME of the scene file, its\n"
@@ -58,6 +70,13 @@ std::string usage() {
       "      phone course (default tablet). DIR is never written. Status 1, and the settings left\n"
       "      as they are, when they cannot be read.\n"
       "\n"
+      "  blur IN.png OUT.png [--radius R] [--area X,Y,W,H] [--a8]\n"
+      "      Blurs a picture with the widget set's texture blur, radius R from 1 to 248 (default\n"
+      "      4), over the whole picture or the area X,Y,W,H (whole pixels from its top-left\n"
+      "      corner; a W or H of 0 reaches to the picture's edge), and writes it as a PNG. --a8\n"
+      "      blurs only the alpha channel, as a one-byte picture whose edges fade, and keeps the\n"
+      "      colours. Status 1 when IN cannot be read or OUT written.\n"
+      "\n"
       "  --content DIR   resource root (default: the build's content folder)\n"
       "  --device NAME   only this preset (repeatable):";
   for (const host::DevicePreset& p : host::devicePresets()) u += std::string(" ") + p.name;
@@ -70,9 +89,10 @@ std::string usage() {
 struct Args {
   std::vector<std::string> positional;
   std::string content = LUMARET_CONTENT_DIR;
-  std::vector<std::string> devices, locales;
+  std::vector<std::string> devices, locales, screens;
   std::string scene, output, chart, hours, size;
-  bool boxes = false, json = false, verbose = false, allLanguages = false, help = false;
+  std::string radius, area;
+  bool boxes = false, json = false, verbose = false, allLanguages = false, help = false, a8 = false;
 };
 
 bool parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
@@ -97,6 +117,9 @@ bool parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
     } else if (s == "--locale") {
       if (!value(v)) return false;
       a.locales.push_back(v);
+    } else if (s == "--screen") {
+      if (!value(v)) return false;
+      a.screens.push_back(v);
     } else if (s == "--scene") {
       if (!value(a.scene)) return false;
     } else if (s == "--output" || s == "-o") {
@@ -107,6 +130,12 @@ bool parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
       if (!value(a.hours)) return false;
     } else if (s == "--size") {
       if (!value(a.size)) return false;
+    } else if (s == "--radius") {
+      if (!value(a.radius)) return false;
+    } else if (s == "--area") {
+      if (!value(a.area)) return false;
+    } else if (s == "--a8") {
+      a.a8 = true;
     } else if (s == "--boxes") {
       a.boxes = true;
     } else if (s == "--json") {
@@ -123,6 +152,78 @@ bool parse(const std::vector<std::string>& argv, Args& a, std::string& error) {
     }
   }
   return true;
+}
+
+constexpr int kBlurDefaultRadius = 4;
+
+// A whole number, all of `text`.
+bool wholeNumber(const std::string& text, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && end != text.c_str() && *end == '\0';
+}
+
+// lumaret-tools blur IN OUT [--radius R] [--area X,Y,W,H] [--a8]
+int runBlur(const Args& a) {
+  const std::string me = "lumaret-tools blur: ";
+  if (a.positional.size() != 2) {
+    std::cerr << me << "give the input and the output picture\n";
+    return 2;
+  }
+  long radius = kBlurDefaultRadius;
+  if (!a.radius.empty() && (!wholeNumber(a.radius, radius) || radius < AWTextureFilter::kMinRadius ||
+                            radius > AWTextureFilter::kMaxRadius)) {
+    std::cerr << me << "--radius wants a whole number from " << AWTextureFilter::kMinRadius << " to "
+              << AWTextureFilter::kMaxRadius << ", got '" << a.radius << "'\n";
+    return 2;
+  }
+  // Zero: the whole picture.
+  engine::Rect area;
+  if (!a.area.empty()) {
+    long v[4] = {};
+    std::size_t at = 0;
+    bool ok = true;
+    for (int i = 0; i < 4 && ok; ++i) {
+      const std::size_t comma = i < 3 ? a.area.find(',', at) : a.area.size();
+      ok = comma != std::string::npos && wholeNumber(a.area.substr(at, comma - at), v[i]) && v[i] > -(1L << 24) &&
+           v[i] < (1L << 24);
+      at = comma + 1;
+    }
+    if (!ok || v[2] < 0 || v[3] < 0) {
+      std::cerr << me << "--area wants X,Y,W,H in whole pixels (W and H not negative), got '" << a.area << "'\n";
+      return 2;
+    }
+    area = engine::Rect(float(v[0]), float(v[1]), float(v[2]), float(v[3]));
+  }
+  const std::string& input = a.positional[0];
+  const std::string& output = a.positional[1];
+  std::vector<uint8_t> bytes;
+  engine::DecodedImage image;
+  if (!engine::ImageLoader::readFile(input, bytes)) {
+    std::cerr << me << "cannot read '" << input << "'\n";
+    return 1;
+  }
+  if (!engine::ImageLoader::decode(bytes.data(), bytes.size(), image)) {
+    std::cerr << me << "'" << input << "' is not a PNG or JPEG picture\n";
+    return 1;
+  }
+  // Decoded rows run from the top, as the area counts them.
+  const engine::Size size(float(image.width), float(image.height));
+  if (a.a8) {
+    std::vector<uint8_t> alpha(image.rgba.size() / 4);
+    for (std::size_t i = 0; i < alpha.size(); ++i) alpha[i] = image.rgba[i * 4 + 3];
+    AWTextureFilter::blurInput(alpha.data(), alpha.data(), PixelFormat::A8, image.width, image.height, size,
+                               int(radius), area);
+    for (std::size_t i = 0; i < alpha.size(); ++i) image.rgba[i * 4 + 3] = alpha[i];
+  } else {
+    AWTextureFilter::blurInput(image.rgba.data(), image.rgba.data(), PixelFormat::RGBA8888, image.width,
+                               image.height, size, int(radius), area);
+  }
+  if (!engine::ImageLoader::savePng(image.width, image.height, image.rgba.data(), output)) {
+    std::cerr << me << "cannot write '" << output << "'\n";
+    return 1;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -152,7 +253,7 @@ int main(int argc, char** argv) {
       std::cerr << "lumaret-tools check: unexpected '" << a.positional.front() << "'\n";
       return 2;
     }
-    tools::CheckOptions o{a.content, a.devices, a.locales, a.allLanguages, a.verbose};
+    tools::CheckOptions o{a.content, a.devices, a.locales, a.allLanguages, a.verbose, true, a.screens};
     return tools::printCheckResult(tools::runContentCheck(o), std::cout, std::cerr);
   }
   if (command == "preview") {
@@ -225,6 +326,7 @@ int main(int argc, char** argv) {
     o.verbose = a.verbose;
     return tools::runProgress(o, std::cout, std::cerr);
   }
+  if (command == "blur") return runBlur(a);
   std::cerr << "lumaret-tools: unknown command '" << command << "'\n" << usage();
   return 2;
 }

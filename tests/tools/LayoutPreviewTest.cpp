@@ -7,6 +7,7 @@
 #include "engine/io/Plist.h"
 #include "engine/render/ImageLoader.h"
 #include "hosts/desktop/HostOptions.h"
+#include "tools/ContentCheck.h"
 #include "tools/LayoutPreview.h"
 #include "tools/ToolSession.h"
 #include "tools/ToolsTestSupport.h"
@@ -63,13 +64,16 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   const std::vector<std::string> plain = preview(o);
   o.outputDir = dir + "boxes";
   o.boxes = true;
+  // A few screens of each kind show the boxes drawn over what they draw.
+  o.screens = {"home", "question-1-0", "results", "fields-sample", "companions-text", "list-1"};
   const std::vector<std::string> boxed = preview(o);
   // The home screens, then every question of the phone's course, then the rest.
   const engine::RefPtr<engine::PlistDictionary> course =
       engine::readPlistDictionary(read(std::string(LUMARET_CONTENT_DIR) + "universal/db-phone.plist"));
   ASSERT_NE(course, nullptr);
   std::vector<std::string> names = {"splash-phone.png", "home-phone.png", "home-history-phone.png",
-                                    "home-about-phone.png", "home-reset-phone.png"};
+                                    "home-about-phone.png", "home-reset-phone.png", "reset-dialog-opening-phone.png",
+                                    "reset-dialog-phone.png"};
   const std::size_t firstQuestion = names.size();
   for (const tools::Screen& screen : tools::questionScreens(course.get())) names.push_back(screen.name + "-phone.png");
   const std::size_t questions = names.size() - firstQuestion;
@@ -80,7 +84,10 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
                            "fields-sample-judged-phone.png", "fields-puzzle-phone.png",
                            "fields-puzzle-selected-phone.png", "fields-puzzle-judged-phone.png", "companions-phone.png",
                            "companions-zoomed-phone.png", "companions-text-phone.png", "companions-picture-phone.png",
-                           "companions-girl-phone.png"})
+                           "companions-girl-phone.png", "showcase-widgets-phone.png", "showcase-alert-phone.png",
+                           "signup-1-phone.png", "signup-2-phone.png", "signup-3-phone.png", "signup-4-phone.png",
+                           "signup-5-phone.png", "signup-1-address-phone.png", "picker-dept-phone.png",
+                           "picker-level-phone.png", "picker-optin-phone.png", "picker-address-phone.png"})
     names.push_back(name);
   for (const tools::Screen& screen : tools::menuScreens(course.get())) names.push_back(screen.name + "-phone.png");
   // Twelve rows a sheet.
@@ -88,17 +95,25 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   names.push_back("contact-sheet.png");
   for (std::size_t i = 2; i <= sheets; ++i) names.push_back("contact-sheet-" + std::to_string(i) + ".png");
   ASSERT_EQ(plain.size(), names.size());
-  ASSERT_EQ(boxed.size(), names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    EXPECT_EQ(plain[i], dir + "plain/" + names[i]);
-    EXPECT_EQ(boxed[i], dir + "boxes/" + names[i]);
+  for (std::size_t i = 0; i < names.size(); ++i) EXPECT_EQ(plain[i], dir + "plain/" + names[i]);
+  // The boxed screens are named and ordered as the plain ones, and the boxes change each.
+  std::vector<std::size_t> boxedAt;  // in `plain`
+  for (std::size_t i = 0; i < screens; ++i) {
+    const std::string screen = names[i].substr(0, names[i].size() - std::string("-phone.png").size());
+    if (tools::screenIsSelected(screen, o.screens)) boxedAt.push_back(i);
   }
-  // The home screen is more than its background, and the boxes change it.
-  const engine::DecodedImage home = decode(plain[1]), homeBoxed = decode(boxed[1]);
+  ASSERT_GT(boxedAt.size(), o.screens.size());
+  ASSERT_EQ(boxed.size(), boxedAt.size() + (boxedAt.size() + 11) / 12);
+  for (std::size_t j = 0; j < boxedAt.size(); ++j) {
+    EXPECT_EQ(boxed[j], dir + "boxes/" + names[boxedAt[j]]);
+    EXPECT_NE(decode(boxed[j]).rgba, decode(plain[boxedAt[j]]).rgba) << names[boxedAt[j]];
+  }
+  EXPECT_EQ(boxed[boxedAt.size()], dir + "boxes/contact-sheet.png");
+  // The home screen is more than its background.
+  const engine::DecodedImage home = decode(plain[1]);
   ASSERT_EQ(home.width, 960);
   ASSERT_EQ(home.height, 640);
   EXPECT_NE(home.rgba, std::vector<uint8_t>(home.rgba.size(), home.rgba[0]));
-  EXPECT_NE(home.rgba, homeBoxed.rgba);
   // The questions are drawn over the home screen, each its own, and are not the results.
   const engine::DecodedImage question = decode(plain[firstQuestion]), next = decode(plain[firstQuestion + 1]),
                              results = decode(plain[rest]);
@@ -125,6 +140,12 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   for (std::size_t i = 0; i < companions.size(); ++i)
     for (std::size_t j = i + 1; j < companions.size(); ++j)
       EXPECT_NE(companions[i].rgba, companions[j].rgba) << names[fieldsAt + 6 + i] << " and " << names[fieldsAt + 6 + j];
+  // The reset dialog over the home screen, opening and open; the form with its address picker.
+  const std::size_t dialogAt = 5, signupAt = fieldsAt + 13;
+  EXPECT_NE(decode(plain[dialogAt + 1]).rgba, home.rgba);
+  EXPECT_NE(decode(plain[dialogAt]).rgba, decode(plain[dialogAt + 1]).rgba) << "opening is not yet open";
+  EXPECT_NE(decode(plain[signupAt]).rgba, home.rgba);
+  EXPECT_NE(decode(plain[signupAt + 5]).rgba, decode(plain[signupAt]).rgba) << "the picker over the form";
   // Full sheets but the last, one column of tiles each.
   const engine::DecodedImage first = decode(plain[screens]), last = decode(plain.back());
   if (screens % 12 != 0) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "source/exercise/PreschoolMascot.h"
 #include "source/exercise/Question.h"
 #include "source/shell/CollegeMenu.h"
+#include "source/widgets/JACModalAlert.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/shell/Application.h"
 #include "source/timer/Home.h"
@@ -155,7 +157,10 @@ TEST(ToolSessionQuestions, EachIsOpenedOverTheHomeScreenAsTheCourseOpensIt) {
     EXPECT_EQ(screens.size(),
               tools::bootableScreens().size() + std::size_t(questions) + tools::menuScreens(Application::db.get()).size())
         << device;
-    EXPECT_EQ(screens[5].name, "question-1-0") << device;
+    const std::size_t homes = std::size_t(std::count_if(screens.begin(), screens.end(), [](const tools::Screen& s) {
+      return s.kind == tools::Screen::Kind::Home || s.kind == tools::Screen::Kind::Splash;
+    }));
+    EXPECT_EQ(screens[homes].name, "question-1-0") << device;
   }
 
   // A pair the course lacks shows nothing.
@@ -269,6 +274,42 @@ TEST(ToolSessionMenus, EachShowsItsPageOverTheHomeScreen) {
     EXPECT_NE(root->getChildByTag(Home::kTag), nullptr) << screen.name;
     EXPECT_NE(engine::Director::instance().getRunningScene(), root) << screen.name << " is pushed over it";
   }
+}
+
+TEST(ToolSessionDialogs, TheResetDialogOpensAndTheShowcasesArePushedOverTheHomeScreen) {
+  tools::Session session(LUMARET_CONTENT_DIR, false);
+  ASSERT_TRUE(session.ok()) << session.error();
+  const host::DevicePreset* preset = host::findDevicePreset("phone");
+  ASSERT_NE(preset, nullptr);
+  int shown = 0;
+  for (const tools::Screen& screen : tools::bootableScreens()) {
+    const bool dialog = !screen.command.empty(), showcase = screen.kind == tools::Screen::Kind::Showcase;
+    if (!dialog && !showcase) continue;
+    ++shown;
+    session.launch(*preset, "fr");
+    std::string error;
+    ASSERT_TRUE(session.show(screen, error)) << screen.name << ": " << error;
+    engine::Scene* running = engine::Director::instance().getRunningScene();
+    ASSERT_NE(running, nullptr);
+    engine::Node* main = running->getChildByTag(Home::kTag);
+    if (dialog) {
+      ASSERT_NE(dynamic_cast<Home*>(main), nullptr) << screen.name;
+      const engine::Node* cover = main->getChildByTag(JACModalAlert::kCoverTag);
+      ASSERT_NE(cover, nullptr) << screen.name;
+      const float scale = cover->getChildByTag(JACModalAlert::kBoxTag)->getScale();
+      if (screen.commandSeconds > 0) {
+        EXPECT_GT(scale, 0) << screen.name;
+        EXPECT_LT(cover->getOpacity(), JACModalAlert::kCoverOpacity) << screen.name << ": still opening";
+      } else {
+        EXPECT_FLOAT_EQ(scale, 1) << screen.name;
+        EXPECT_EQ(cover->getOpacity(), JACModalAlert::kCoverOpacity) << screen.name;
+      }
+    } else {
+      EXPECT_EQ(main, nullptr) << screen.name << ": the showcase, not the home screen, runs";
+      EXPECT_EQ(engine::Director::instance().getSceneCount(), 2u) << screen.name;
+    }
+  }
+  EXPECT_EQ(shown, 4);
 }
 
 }  // namespace
