@@ -10,6 +10,8 @@
 #include "engine/io/Plist.h"
 #include "engine/io/PlistValue.h"
 #include "hosts/HostProgram.h"
+#include "hosts/desktop/HostOptions.h"
+#include "hosts/desktop/Script.h"
 #include "source/shell/ServiceSettings.h"
 #include "tools/standin/Standin.h"
 
@@ -73,6 +75,50 @@ TEST_F(SignupProgram, AServerErrorIsNoSignUp) {
   EXPECT_EQ(server->requests().size(), 1u);
   EXPECT_NE(registered(), 1);
   EXPECT_NE(r.out.find("Pas de connexion Internet HTTP 503"), std::string::npos) << "the message box, in the dump";
+}
+
+TEST(SignupScript, OpenSignupAndPickerParseOrGiveAReason) {
+  const struct {
+    const char* line;
+    bool ok;
+    const char* what;
+    int kind, value;
+    const char* file;
+  } cases[] = {
+      {"open signup 2 1", true, "signup", 2, 1, ""},  {"open signup 9 -3", true, "signup", 9, -3, ""},
+      {"open signup 2", false, "", 0, 0, ""},         {"open signup two 1", false, "", 0, 0, ""},
+      {"open picker dept", true, "picker", 2, 1, "dept"}, {"open picker address", true, "picker", 2, 1, "address"},
+      {"open picker", false, "", 0, 0, ""},           {"open picker town", false, "", 0, 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    host::ScriptCommand cmd;
+    std::string error;
+    ASSERT_EQ(host::parseScriptLine(c.line, cmd, error), c.ok) << error;
+    if (!c.ok) {
+      EXPECT_NE(error.find(std::string("open ") + (std::string(c.line).find("picker") != std::string::npos ? "picker" : "signup") + " wants"),
+                std::string::npos)
+          << error;
+      continue;
+    }
+    EXPECT_EQ(cmd.open.what, c.what);
+    if (cmd.open.what == "signup") {
+      EXPECT_EQ(cmd.open.kind, c.kind);
+      EXPECT_EQ(cmd.open.value, c.value);
+    } else {
+      EXPECT_EQ(cmd.open.file, c.file);
+    }
+  }
+  for (const char* part : {"--open \"signup K V\"", "open picker dept|level|optin|address"})
+    EXPECT_NE(host::hostUsage().find(part), std::string::npos) << part;
+}
+
+TEST_F(SignupProgram, APickerOnItsOwnReportsWhatIsChosen) {
+  // The first row of the departments, then the picker asks to go.
+  const hosttest::RunResult r = run("advance 3\nopen picker dept\nadvance 1\ntap question:select label\nadvance 1\ndump\n",
+                                    {"--device", "tablet"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("selectedOption dept 01 - Ain\\nremovePicker"), std::string::npos) << r.out.substr(0, 2000);
 }
 
 }  // namespace
