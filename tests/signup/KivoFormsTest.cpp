@@ -88,6 +88,7 @@ class SignupForm : public ::testing::Test {
     bridge()->clearCalls();
   }
   void TearDown() override {
+    kept.clear();
     HttpClient::shared().reset();
     HttpClient::shared().setCaFile("");
     ServiceSettings::reset();
@@ -101,6 +102,8 @@ class SignupForm : public ::testing::Test {
   KivoForms* open(int kind, int value = 1, engine::CallFunc* success = nullptr, engine::CallFunc* cancel = nullptr) {
     KivoForms* form = KivoForms::create(kind, value, success, cancel);
     if (!form) return nullptr;
+    // A form that signs up goes home and would be freed under the test's feet.
+    kept.emplace_back(form);
     Application::pushNavigationScene(KivoLayer::sceneWith(form), Application::NavigationTransition::None);
     session->advance(0.5);
     return form;
@@ -134,6 +137,7 @@ class SignupForm : public ::testing::Test {
   }
 
   static standin::Server* server_;
+  std::vector<engine::RefPtr<KivoForms>> kept;
   std::unique_ptr<tools::Session> session;
   std::vector<std::string> logLines;
 };
