@@ -49,8 +49,8 @@ bool SpecialSection::init() {
   return true;
 }
 
-// TouchDelegate's teardown unregisters from the dispatcher the page registered with, which may
-// not be the director's instance any more.
+// The touch delegate's own teardown unregisters the page from the dispatcher it registered with,
+// which may no longer be the director's.
 SpecialSection::~SpecialSection() = default;
 
 const char* SpecialSection::levelScene() {

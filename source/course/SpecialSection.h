@@ -35,7 +35,7 @@ class SpecialSection : public engine::LayerColor, public KivoButtonDelegate {
   static constexpr float kListHeight = 10;
   static constexpr float kFadeSeconds = 0.5f;
 
-  // `name` ("essentials") does not change the page.
+  // One page serves every name it is opened with ("essentials").
   static engine::Scene* scene(const std::string& name);
   static SpecialSection* create();
   bool init() override;
@@ -46,7 +46,7 @@ class SpecialSection : public engine::LayerColor, public KivoButtonDelegate {
   bool ccTouchBegan(engine::Touch* touch, engine::Event* event) override;
   void touchFinished(const std::string& name, engine::Touch* touch, engine::Event* event) override;
 
-  // Opens the level list; `level` (0 or 1) changes nothing.
+  // Opens the level list; both levels (0 and 1) open the same list.
   virtual void initiateChapter(int level);
 
   // The scene the level pictures are laid out in on this device.

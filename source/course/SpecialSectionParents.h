@@ -6,7 +6,7 @@
 // A touch on the tutorial picture is taken and does nothing; on the programme it clicks and
 // opens chapter 177, the level test; on our apps it clicks and presses the pair
 // "main:menubutton" / "catalog" (whose dispatch clicks once more). Touches elsewhere are not
-// taken. Enter and exit are the section page's (SpecialSection.h).
+// taken. On enter and exit it does what the section page does.
 
 #include <string>
 
@@ -25,7 +25,7 @@ class SpecialSectionParents : public engine::LayerColor, public KivoButtonDelega
   static constexpr int kOurAppsTag = 12;
   static constexpr int kProgramChapter = 176;  // index of chapter 177
 
-  // `name` ("parents") does not change the page.
+  // One page serves every name it is opened with ("parents").
   static engine::Scene* scene(const std::string& name);
   static SpecialSectionParents* create();
   bool init() override;
