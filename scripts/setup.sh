@@ -14,6 +14,8 @@ packages=(
   libcjson-dev
   # the HTTP client, and the local stand-in of the services with its throw-away certificates
   libcurl4-openssl-dev libcpp-httplib-dev libssl-dev openssl
+  # content packages (ZIP archives)
+  libminizip-dev
   openjdk-17-jdk-headless
   # sample content: pictures from SVG, synthesised sounds, fonts
   librsvg2-bin sox lame espeak-ng fonts-font-awesome libxml2-utils

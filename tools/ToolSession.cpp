@@ -26,6 +26,8 @@
 #include "source/course/FoliaIslandsPreview.h"
 #include "source/course/PreschoolLevelsMenu.h"
 #include "source/course/PreschoolResults.h"
+#include "source/content/KivoAssetsManager.h"
+#include "source/shell/CollegeMenu.h"
 #include "source/course/Results.h"
 #include "source/course/SpecialSection.h"
 #include "source/course/SpecialSectionParents.h"
@@ -157,6 +159,9 @@ const std::vector<Screen>& bootableScreens() {
       r.commandSeconds = seconds;
       s.push_back(r);
     }
+    Screen update = plain("home-update", Screen::Kind::Home);
+    update.updateShare = 0.5;
+    s.push_back(update);
     for (const int chapter : {1, 177}) {
       Screen r = plain("", Screen::Kind::Results);
       r.name = "chapter-results-" + std::to_string(chapter);
@@ -478,6 +483,19 @@ bool Session::showHome(const Screen& screen, std::string& error) {
   director.runWithScene(Home::scene());
   director.drawScene();
   advance(1.0);
+  if (screen.updateShare >= 0) {
+    // No addresses: the updater asks nothing, it only shows its bar.
+    CollegeMenu* menu = Application::getMenu();
+    KivoAssetsManager* updater = menu ? KivoAssetsManager::create("", "") : nullptr;
+    if (!updater) {
+      error = "the content updater was not made";
+      return false;
+    }
+    menu->addChild(updater, KivoAssetsManager::kZOrder, KivoAssetsManager::kTag);
+    updater->progress(static_cast<std::int64_t>(screen.updateShare * 1000), 1000);
+    advance(kSettleSeconds - 1.0);
+    return true;
+  }
   if (!screen.command.empty()) {
     if (!Application::runCommand(screen.command, nullptr)) {
       error = "no press command '" + screen.command + "'";

@@ -54,6 +54,9 @@ struct Screen {
   Kind kind = Kind::Home;
   // Home: the tag of the node touched once the screen runs (the menu items are 80 to 84).
   int tapTag = engine::kInvalidTag;
+  // Home: from 0 to 1, the content updater on the overlay with its bar at that share of a
+  // download; below 0, no updater.
+  double updateShare = -1;
   // Home: a press command run once the screen runs, and how long after it the screen is
   // taken (0: once everything has settled).
   std::string command;
@@ -84,7 +87,8 @@ const std::vector<std::string>& fieldSampleFiles();
 
 // The splash and the home screen idle, with the history (tag 80), the about text (81) and the
 // reset question (82) opened, the reset dialog opening ("reset-dialog-opening", 0.2 s after
-// "GoResetQuestions") and open ("reset-dialog"), then the results screens (the chapter results of chapter 1 and
+// "GoResetQuestions") and open ("reset-dialog"), the content updater's bar half way through a
+// download ("home-update"), then the results screens (the chapter results of chapter 1 and
 // of the weight chapter 177, "chapter-results-1" and "chapter-results-177", the section
 // overview "results" and the fixed page "fixed-results"), then each field sample idle,
 // selected and judged ("fields-sample", "fields-sample-selected", "fields-sample-judged", then

@@ -1,9 +1,13 @@
 #include "engine/net/HttpClient.h"
 
 #include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -13,7 +17,6 @@
 #include <unordered_map>
 
 #include "engine/base/Log.h"
-#include "engine/io/FileUtils.h"
 #include "engine/net/ResponseAssembly.h"
 
 namespace engine {
@@ -30,6 +33,12 @@ bool isHttps(std::string_view url) {
     if (c != scheme[i]) return false;
   }
   return true;
+}
+
+// Only a regular file: the path may name a device or a link the caller meant to write through.
+void removeAnswerFile(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(path.c_str());
 }
 }  // namespace
 
@@ -48,7 +57,7 @@ struct HttpClient::Impl {
   struct Finished {
     Id id;
     HttpResponse response;
-    std::size_t bytes;  // also when they went to a file
+    std::string file;  // the outputFile it completed, "" when none
   };
   struct Progress {
     std::int64_t now, total;
@@ -56,7 +65,42 @@ struct HttpClient::Impl {
   // Lives on the worker only, from the start of the exchange to its end.
   struct Transfer {
     explicit Transfer(Job&& job) : id(job.id), request(std::move(job.request)), caFile(std::move(job.caFile)),
-                                   assembly(request.maxBodyBytes) {}
+                                   assembly(request.maxBodyBytes) {
+      if (!request.outputFile.empty())
+        assembly.sendSuccessBodyTo([this](std::string_view data) { return writeToFile(data); });
+    }
+    ~Transfer() {
+      if (fd >= 0) ::close(fd);
+    }
+
+    bool openFile() {
+      fd = ::open(request.outputFile.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0600);
+      return fd >= 0;
+    }
+    bool writeToFile(std::string_view data) {
+      if (fd < 0 && !openFile()) return false;
+      while (!data.empty()) {
+        const ssize_t n = ::write(fd, data.data(), data.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        data.remove_prefix(std::size_t(n));
+      }
+      return true;
+    }
+    // The whole answer is on the disk; false when that cannot be made sure of.
+    bool closeFile() {
+      if (fd < 0 && !openFile()) return false;  // an empty body still makes its file
+      const bool synced = ::fsync(fd) == 0;
+      const bool closed = ::close(fd) == 0;
+      fd = -1;
+      return synced && closed;
+    }
+    void discardFile() {
+      if (fd >= 0) ::close(fd);
+      fd = -1;
+      if (!request.outputFile.empty()) removeAnswerFile(request.outputFile);
+    }
+
     Impl* impl = nullptr;
     Id id;
     HttpRequest request;
@@ -66,6 +110,7 @@ struct HttpClient::Impl {
     curl_slist* headers = nullptr;
     char errorText[CURL_ERROR_SIZE] = {};
     curl_off_t lastNow = -1, lastTotal = -1;
+    int fd = -1;  // the outputFile, from the first piece of a 2xx body on
   };
 
   mutable std::mutex mutex;
@@ -77,6 +122,7 @@ struct HttpClient::Impl {
   std::vector<Finished> finished;
   std::map<Id, Progress> progress;
   std::unordered_map<Id, std::shared_ptr<Callbacks>> live;
+  std::vector<std::string> doomed;  // files of answers cancelled after they completed
   std::uint64_t resetAsked = 0, resetDone = 0;
   bool stop = false;
   bool workerRunning = false;
@@ -90,13 +136,25 @@ struct HttpClient::Impl {
   std::thread worker;
 
   void post(Finished f) {
+    bool kept = false;
     {
       std::lock_guard lock(mutex);
-      if (!live.count(f.id)) return;  // cancelled meanwhile
-      finished.push_back(std::move(f));
-      readyFlag = true;
+      if (live.count(f.id)) {
+        finished.push_back(std::move(f));
+        readyFlag = true;
+        kept = true;
+      }
     }
-    readyChanged.notify_all();
+    if (kept) {
+      readyChanged.notify_all();
+    } else if (!f.file.empty()) {
+      removeAnswerFile(f.file);  // cancelled meanwhile
+    }
+  }
+
+  // With `mutex` held: the worker removes the file before it starts anything sent later.
+  void doom(std::string file) {
+    if (!file.empty()) doomed.push_back(std::move(file));
   }
 
   void wake() {
@@ -155,7 +213,11 @@ struct HttpClient::Impl {
     if (!t.caFile.empty()) set(CURLOPT_CAINFO, t.caFile.c_str());
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_CONNECTTIMEOUT_MS, r.connectTimeoutMs);
-    set(CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);
+    set(CURLOPT_TIMEOUT_MS, r.totalTimeoutMs);  // 0 is libcurl's "no cap" too
+    if (r.lowSpeedBytesPerSecond > 0 && r.lowSpeedSeconds > 0) {
+      set(CURLOPT_LOW_SPEED_LIMIT, r.lowSpeedBytesPerSecond);
+      set(CURLOPT_LOW_SPEED_TIME, r.lowSpeedSeconds);
+    }
     set(CURLOPT_DNS_CACHE_TIMEOUT, r.dnsCacheSeconds);
     set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t(r.maxBodyBytes));
     if (t.headers) set(CURLOPT_HTTPHEADER, t.headers);
@@ -194,6 +256,12 @@ struct HttpClient::Impl {
     t.headers = nullptr;
   }
 
+  // Cancelled, reset or never started: nothing of it stays.
+  void abandon(Transfer& t) {
+    drop(t);
+    t.discardFile();
+  }
+
   void start(Job&& job, std::unordered_map<Id, std::unique_ptr<Transfer>>& transfers) {
     auto t = std::make_unique<Transfer>(std::move(job));
     t->impl = this;
@@ -209,10 +277,10 @@ struct HttpClient::Impl {
       }
       error = std::string("cannot start the transfer: ") + curl_multi_strerror(m);
     }
-    drop(*t);
+    abandon(*t);
     HttpResponse r;
     r.error = error;
-    post({t->id, std::move(r), 0});
+    post({t->id, std::move(r), {}});
   }
 
   void complete(Transfer& t, CURLcode result) {
@@ -221,15 +289,19 @@ struct HttpClient::Impl {
     if (!ok) error = t.errorText[0] ? t.errorText : curl_easy_strerror(result);
     drop(t);
     HttpResponse r = t.assembly.finish(ok, std::move(error));
-    const std::size_t bytes = r.body.size();
-    if (r.succeeded() && !t.request.outputFile.empty()) {
-      if (!FileUtils::writeFileAtomically(t.request.outputFile, r.body)) {
-        r.transferOk = false;
-        r.error = "cannot write the answer to its file";
+    std::string file;
+    if (!t.request.outputFile.empty()) {
+      if (r.succeeded()) {
+        if (t.closeFile()) {
+          file = t.request.outputFile;
+        } else {
+          r.transferOk = false;
+          r.error = ResponseAssembly::kCannotWrite;
+        }
       }
-      r.body.clear();
+      if (file.empty()) t.discardFile();
     }
-    post({t.id, std::move(r), bytes});
+    post({t.id, std::move(r), std::move(file)});
   }
 
   void run() {
@@ -237,16 +309,19 @@ struct HttpClient::Impl {
     for (;;) {
       std::deque<Job> jobs;
       std::vector<Id> gone;
+      std::vector<std::string> files;
       std::uint64_t resetTicket;
       {
         std::lock_guard lock(mutex);
         if (stop) break;
         jobs.swap(incoming);
         gone.swap(cancels);
+        files.swap(doomed);
         resetTicket = resetAsked;
       }
+      for (const std::string& f : files) removeAnswerFile(f);
       if (resetTicket != resetDone) {
-        for (auto& [id, t] : transfers) drop(*t);
+        for (auto& [id, t] : transfers) abandon(*t);
         transfers.clear();
         {
           std::lock_guard lock(mutex);
@@ -257,7 +332,7 @@ struct HttpClient::Impl {
       for (Id id : gone) {
         auto it = transfers.find(id);
         if (it == transfers.end()) continue;
-        drop(*it->second);
+        abandon(*it->second);
         transfers.erase(it);
       }
       for (Job& job : jobs) start(std::move(job), transfers);
@@ -278,8 +353,10 @@ struct HttpClient::Impl {
       }
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
-    for (auto& [id, t] : transfers) drop(*t);
+    for (auto& [id, t] : transfers) abandon(*t);
     std::lock_guard lock(mutex);
+    for (const std::string& f : doomed) removeAnswerFile(f);
+    doomed.clear();
     workerRunning = false;
     resetDoneChanged.notify_all();
   }
@@ -343,7 +420,7 @@ HttpClient::Id HttpClient::send(HttpRequest request, AnswerFn answer, ProgressFn
       // Never reaches libcurl, so nothing connects; the answer still comes from deliver().
       HttpResponse r;
       r.error = "only https addresses are allowed";
-      m.finished.push_back({id, std::move(r), 0});
+      m.finished.push_back({id, std::move(r), {}});
       m.readyFlag = true;
     } else {
       m.incoming.push_back({id, std::move(request), m.caFile});
@@ -374,7 +451,14 @@ void HttpClient::cancel(Id id) {
       m.incoming.erase(queued);
       return;
     }
-    m.cancels.push_back(id);
+    const auto answered =
+        std::find_if(m.finished.begin(), m.finished.end(), [id](const Impl::Finished& f) { return f.id == id; });
+    if (answered != m.finished.end()) {
+      m.doom(std::move(answered->file));
+      m.finished.erase(answered);
+    } else {
+      m.cancels.push_back(id);
+    }
   }
   m.wake();
   // `gone` lets go of the call-backs here, outside the lock: what they hold may cancel more.
@@ -430,13 +514,21 @@ void HttpClient::deliver() {
     {
       std::lock_guard lock(m.mutex);
       auto it = m.live.find(f.id);
-      if (it == m.live.end()) continue;
+      if (it == m.live.end()) {
+        // Cancelled by an earlier call-back of this delivery.
+        if (!f.file.empty()) {
+          m.doom(std::move(f.file));
+          m.wake();
+        }
+        continue;
+      }
       c = std::move(it->second);
       m.live.erase(it);
     }
     const HttpResponse& r = f.response;
     if (r.transferOk) {
-      log("http: %s %s: %ld, %zu bytes", methodName(c->method), c->logUrl.c_str(), r.status, f.bytes);
+      log("http: %s %s: %ld, %llu bytes", methodName(c->method), c->logUrl.c_str(), r.status,
+          static_cast<unsigned long long>(r.bodyBytes));
     } else {
       log("http: %s %s failed: %s", methodName(c->method), c->logUrl.c_str(), r.error.c_str());
     }
@@ -453,6 +545,7 @@ void HttpClient::reset() {
     gone.swap(m.live);
     m.incoming.clear();
     m.cancels.clear();
+    for (Impl::Finished& f : m.finished) m.doom(std::move(f.file));
     m.finished.clear();
     m.progress.clear();
     m.readyFlag = false;

@@ -2,7 +2,8 @@
 // The process's HTTPS client, on libcurl's multi interface driven by one worker thread: the
 // exchanges (name look-up, TLS handshake, transfer) never hold up a frame. Answers and progress
 // wait on the worker until the main thread collects them with deliver(), which the director's
-// frame calls, so every call-back runs on the main thread at frame time.
+// frame calls, so every call-back runs on the main thread at frame time. A body bound for a
+// file is written there by the worker as it arrives.
 //
 // Only https, peer and host always verified (against caFile(), or the system's bundle). Log
 // lines name the method, the address without its query, the status and the length; never a
@@ -26,21 +27,36 @@ struct HttpRequest {
   std::vector<std::string> headers;  // "Name: value"
   std::string body;                  // POST body, sent as is
   int tag = 0;                       // free for the caller
+  // totalTimeoutMs 0: no cap on the whole exchange (a download may take what it takes).
   long connectTimeoutMs = 10000, totalTimeoutMs = 30000;
+  // Both above 0: the exchange fails (not ok, libcurl's "too slow") once it has gone slower
+  // than lowSpeedBytesPerSecond for lowSpeedSeconds on end, the wait for the answer included.
+  long lowSpeedBytesPerSecond = 0, lowSpeedSeconds = 0;
   long dnsCacheSeconds = 60;
   // A longer answer fails (transfer not ok, "answer too long"); also when it goes to a file.
   std::size_t maxBodyBytes = 1 << 20;
-  // Non-empty: a 2xx answer's body goes to this file (written atomically when complete) and
-  // not to `body`; any other status leaves the file alone and its body in `body`.
+  // Non-empty: a 2xx answer's body is streamed into this file as it arrives (made 0600 or
+  // truncated, never through a symlink), not into `body`, and fsynced and closed at the end;
+  // it holds a part while the exchange goes on, so give a temporary name and rename it.
+  // The file is removed (a regular file only) when the exchange fails, is cancelled or reset,
+  // or the answer is not 2xx; that answer's body goes to `body` as without a file. A file that
+  // cannot be written fails the exchange with "cannot write the answer to its file". A
+  // cancelled or reset exchange's file is gone before anything sent later starts (a reset
+  // outside a call-back: when reset() returns); one cancelled before it went out is untouched.
   std::string outputFile;
   bool wantProgress = false;
 };
 
 struct HttpResponse {
-  bool transferOk = false;  // the exchange completed (any HTTP status)
+  // The exchange completed (any HTTP status); not when cut short of its Content-Length.
+  bool transferOk = false;
   long status = 0;          // HTTP status, 0 without one
   std::string body;         // empty when written to outputFile
   std::string error;        // libcurl's text (or ours) when !transferOk
+  // Bytes of the last response's body that arrived, also when they went to the file or the
+  // exchange failed on the way.
+  std::uint64_t bodyBytes = 0;
+  long long declaredLength = -1;  // its Content-Length, -1 without one
   bool succeeded() const { return transferOk && status >= 200 && status < 300; }
 };
 

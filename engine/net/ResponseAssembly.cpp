@@ -65,6 +65,7 @@ void ResponseAssembly::headerLine(std::string_view line) {
     status_ = parseStatusLine(line);
     declaredLength_ = -1;
     body_.clear();
+    bodyBytes_ = 0;
     return;
   }
   line = withoutLineEnd(line);
@@ -72,19 +73,32 @@ void ResponseAssembly::headerLine(std::string_view line) {
 }
 
 bool ResponseAssembly::bodyChunk(std::string_view data) {
-  if (tooLong_ || data.size() > maxBodyBytes_ - body_.size()) {
+  if (writeFailed_) return false;
+  if (tooLong_ || data.size() > maxBodyBytes_ - bodyBytes_) {
     tooLong_ = true;
     return false;
   }
-  body_.append(data);
+  if (sink_ && status_ >= 200 && status_ < 300) {
+    if (!sink_(data)) {
+      writeFailed_ = true;
+      return false;
+    }
+  } else {
+    body_.append(data);
+  }
+  bodyBytes_ += data.size();
   return true;
 }
 
 HttpResponse ResponseAssembly::finish(bool curlOk, std::string curlError) {
   HttpResponse r;
   r.status = status_;
+  r.bodyBytes = bodyBytes_;
+  r.declaredLength = declaredLength_;
   if (tooLong_ || (declaredLength_ >= 0 && static_cast<unsigned long long>(declaredLength_) > maxBodyBytes_)) {
     r.error = kTooLong;
+  } else if (writeFailed_) {
+    r.error = kCannotWrite;
   } else if (!curlOk) {
     r.error = curlError.empty() ? std::string("transfer failed") : std::move(curlError);
   } else if (status_ == 0) {

@@ -1,12 +1,16 @@
 #include "hosts/desktop/HeadlessRunner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <istream>
 #include <ostream>
+#include <thread>
 
+#include "engine/base/BackgroundWork.h"
 #include "engine/base/JsonWriter.h"
+#include "engine/io/FileUtils.h"
 #include "engine/net/HttpClient.h"
 #include "engine/platform/DesktopPlatformBridge.h"
 #include "engine/platform/PlatformBridge.h"
@@ -164,8 +168,11 @@ bool HeadlessRunner::waitForAnswers(double seconds, std::string& error) {
   const auto deadline = steady_clock::now() + std::chrono::duration_cast<steady_clock::duration>(
                                                   std::chrono::duration<double>(seconds));
   Director& d = Director::instance();
-  engine::HttpClient* http = engine::HttpClient::existing();
-  while (http && http->busy() && !d.isEnded()) {
+  for (;;) {
+    engine::HttpClient* http = engine::HttpClient::existing();
+    const bool httpBusy = http && http->busy();
+    const bool working = engine::BackgroundWork::pending() > 0;
+    if ((!httpBusy && !working) || d.isEnded()) return true;
     // Also with answers ready: call-backs that keep sending must not hold the script forever.
     if (steady_clock::now() >= deadline) {
       char text[64];
@@ -173,13 +180,20 @@ bool HeadlessRunner::waitForAnswers(double seconds, std::string& error) {
       error = text;
       return false;
     }
-    if (http->ready()) {
+    if (http && http->ready()) {
       stepFrame();
-    } else {
+    } else if (!working) {
       http->waitUntilReady(deadline);
+    } else {
+      // A worker hands its result over in a frame: frames at about their real pace meanwhile.
+      if (http) {
+        http->waitUntilReady(std::min(deadline, steady_clock::now() + std::chrono::milliseconds(16)));
+      } else {
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+      }
+      stepFrame();
     }
   }
-  return true;
 }
 
 Node* HeadlessRunner::findLaidOutNode(const std::string& scene, const std::string& element) {
@@ -327,6 +341,21 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
         return false;
       }
       d.drawScene();  // what the box's delegate opened or closed takes effect, no time passes
+      return true;
+    }
+    case K::UpdateContent:
+      if (!hooks_.updateContent) {
+        error = "update-content: no application to run it";
+        return false;
+      }
+      hooks_.updateContent();
+      return true;
+    case K::Paths: {
+      engine::JsonWriter w;
+      w.beginArray();
+      for (const std::string& path : engine::FileUtils::instance().getSearchPaths()) w.value(path);
+      w.endArray();
+      out_ << w.str() << '\n';
       return true;
     }
     case K::ShowAnswer: {

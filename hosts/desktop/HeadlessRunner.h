@@ -29,6 +29,8 @@ class HeadlessRunner {
     std::function<bool(const OpenTarget& target, std::string& error)> open;
     // Runs a press command by name; false with the reason when it is none.
     std::function<bool(const std::string& name, std::string& error)> command;
+    // Starts the content updater (`update-content`).
+    std::function<void()> updateContent;
     // After every frame `advance` runs (the host's launch actions wait for the home scene).
     std::function<void()> afterFrame;
   };

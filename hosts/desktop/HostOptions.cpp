@@ -93,6 +93,7 @@ std::string hostUsage() {
       "  --open \"picker dept|level|optin|address\"\n"
       "                    once the home scene shows, one option picker of the form on its own\n"
       "  --command NAME    once the home scene shows, run the press command NAME (repeatable)\n"
+      "  --update-content  once the home scene shows, ask the content service for a new package\n"
       "  --profile         print the device profile as JSON and exit\n"
       "  --help            this text\n"
       "headless commands: tap X Y | tap SCENE ELEMENT | down X Y | move X Y | up X Y |\n"
@@ -102,11 +103,13 @@ std::string hostUsage() {
       "  open levels [P] | open showcase widgets|alert |\n"
       "  open signup K V | open picker dept|level|optin|address | command NAME |\n"
       "  tap-field TAG | drag-field TAG TARGET [DX DY] | wait [SECONDS] |\n"
-      "  type TEXT | key return|backspace | show-answer | quit\n"
+      "  type TEXT | key return|backspace | show-answer | update-content | paths | quit\n"
       "  (X Y in window pixels from the top-left corner; # starts a comment; notify hands the rest\n"
       "  of its line to the running application as a notification payload; advance at most 86400;\n"
       "  wait waits in real time, at most SECONDS (10, the most), until the HTTP client has nothing\n"
-      "  queued, in flight or undelivered, one 1/60 s frame whenever answers are in, and fails if not;\n"
+      "  queued, in flight or undelivered and no background work (a package check or unpack) is\n"
+      "  left, one 1/60 s frame whenever answers are in, and fails if not; paths prints the\n"
+      "  resource search paths as one JSON array;\n"
       "  tap-field and drag-field press the centre of an answer field's picture, drag-field moves\n"
       "  in steps and lets go at TARGET's centre moved by DX DY pixels; type puts the rest of its\n"
       "  line into the focused edit box, or else taps each character's key of the on-screen\n"
@@ -193,6 +196,8 @@ bool parseHostOptions(const std::vector<std::string>& args, HostOptions& o, std:
     } else if (a == "--command") {
       if (!value(v)) return false;
       o.commands.push_back(v);
+    } else if (a == "--update-content") {
+      o.updateContent = true;
     } else if (a == "--now") {
       if (!value(v)) return false;
       char* end = nullptr;

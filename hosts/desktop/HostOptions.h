@@ -34,10 +34,11 @@ struct HostOptions {
   std::string servicesBase, caFile, servicePassFile;
   bool hasNotification = false;
   std::string notification;  // the payload handed to the launch
-  // Run once the home scene shows, in this order: --open, then every --command.
+  // Run once the home scene shows, in this order: --open, every --command, --update-content.
   bool hasOpen = false;
   OpenTarget open;
   std::vector<std::string> commands;
+  bool updateContent = false;
   bool help = false;
 };
 

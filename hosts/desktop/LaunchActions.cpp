@@ -145,9 +145,9 @@ bool runNamedCommand(const std::string& name, std::string& error) {
   return true;
 }
 
-LaunchActions::LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands)
-    : hasOpen_(hasOpen), open_(std::move(open)), commands_(std::move(commands)) {
-  done_ = !hasOpen_ && commands_.empty();
+LaunchActions::LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands, bool updateContent)
+    : hasOpen_(hasOpen), open_(std::move(open)), commands_(std::move(commands)), updateContent_(updateContent) {
+  done_ = !hasOpen_ && commands_.empty() && !updateContent_;
 }
 
 bool LaunchActions::poll(std::string& error) {
@@ -158,6 +158,7 @@ bool LaunchActions::poll(std::string& error) {
   if (hasOpen_ && !openTarget(open_, error)) return false;
   for (const std::string& name : commands_)
     if (!runNamedCommand(name, error)) return false;
+  if (updateContent_) Application::getAppDatabase();
   return true;
 }
 

@@ -29,7 +29,8 @@ bool isNamedCommand(const std::string& name);
 
 class LaunchActions {
  public:
-  LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands);
+  // `updateContent`: Application::getAppDatabase() last (--update-content).
+  LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands, bool updateContent = false);
   // Runs everything once the home scene is the running scene (no transition on the way);
   // false (with the reason) when one of them fails. Later calls do nothing.
   bool poll(std::string& error);
@@ -39,6 +40,7 @@ class LaunchActions {
   bool hasOpen_;
   OpenTarget open_;
   std::vector<std::string> commands_;
+  bool updateContent_;
   bool done_ = false;
 };
 

@@ -291,6 +291,8 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
   };
   static const Plain plain[] = {{"dump", K::Dump},
                                 {"show-answer", K::ShowAnswer},
+                                {"update-content", K::UpdateContent},
+                                {"paths", K::Paths},
                                 {"background", K::Background},
                                 {"foreground", K::Foreground},
                                 {"quit", K::Quit}};

@@ -41,7 +41,8 @@ struct ScriptCommand {
     TapAt, TapElement, Down, Move, Up,
     Advance, Now, Screenshot, Dump, Background, Foreground, Quit,
     Notify,
-    Wait,     // wait [SECONDS]: real time until the HTTP client has nothing left to deliver
+    Wait,     // wait [SECONDS]: real time until the HTTP client and the background work have
+              // nothing left to deliver
     Open,     // open chapter N [P], open question N:Q, open fields FILE, open companions FILE,
               // open chapter-results N, open fixed-results, open list G [E], open levels [P],
               // open showcase widgets|alert
@@ -52,6 +53,8 @@ struct ScriptCommand {
                 // on-screen keyboard
     ShowAnswer, // show-answer: the running question shows its right answer
     Key,        // key return|backspace: to the focused edit box
+    UpdateContent,  // update-content: Application::getAppDatabase()
+    Paths,          // paths: the search paths, one JSON array on one line
   };
   Kind kind = Kind::Nothing;
   float x = 0, y = 0;          // window pixels, top-left origin

@@ -111,7 +111,8 @@ int runHeadless(const host::HostOptions& o) {
   };
   hooks.open = host::openTarget;
   hooks.command = host::runNamedCommand;
-  host::LaunchActions actions(o.hasOpen, o.open, o.commands);
+  hooks.updateContent = [] { Application::getAppDatabase(); };
+  host::LaunchActions actions(o.hasOpen, o.open, o.commands, o.updateContent);
   bool actionsFailed = false;
   hooks.afterFrame = [&] {
     std::string error;
@@ -166,7 +167,7 @@ int runWindow(const host::HostOptions& o) {
   director.setRenderer(renderer.get());
   shell::rendererInit(o.width, o.height, launchPayload(o));
 
-  host::LaunchActions actions(o.hasOpen, o.open, o.commands);
+  host::LaunchActions actions(o.hasOpen, o.open, o.commands, o.updateContent);
   Uint64 last = SDL_GetPerformanceCounter();
   bool down = false;
   // Text input (and an input method's window) only while an edit box has focus; SDL starts

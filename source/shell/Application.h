@@ -114,6 +114,12 @@ class Application : public engine::ApplicationBase {
   // whole length as handled, the shape of a libcurl write call-back; with no text, or a length
   // that overflows, it takes nothing and answers 0 (which stops such a transfer).
   static std::size_t writer(const char* data, std::size_t size, std::size_t count, std::string* text);
+  // Starts the content package updater on the menu overlay (tag 777, z 800), replacing the one
+  // there; without the overlay nothing happens (source/content/ApplicationContent.cpp).
+  static void getAppDatabase();
+  // Page sync: makes an AppWake.
+  static void runSync();
+  static void ping();
 
   // --- navigation and commands -----------------------------------------------------------------
   // The menu overlay the home screen made the director's notification node, or null.

@@ -1,5 +1,5 @@
 // lumaret-standin itself, started as a process: its address as the first line, answers, and a
-// clean stop on SIGTERM and SIGINT; and the command lines it refuses.
+// clean stop on SIGTERM and SIGINT; the command lines it refuses; and its "pack" form.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -19,6 +19,7 @@
 
 #include "StandinTestSupport.h"
 #include "source/shell/ServiceSettings.h"
+#include "tools/standin/Pack.h"
 
 namespace {
 
@@ -194,6 +195,47 @@ TEST_F(StandinProgramTest, RefusesWhatItCannotServe) {
     EXPECT_EQ(program.out(), "");
     EXPECT_NE(program.err().find(c.says), std::string::npos) << program.err();
   }
+}
+
+TEST_F(StandinProgramTest, PacksAFolderAsTheLibraryDoes) {
+  std::filesystem::create_directories(dir + "/in/sub");
+  std::ofstream(dir + "/in/sub/a.txt") << "a";
+  std::ofstream(dir + "/in/b.txt") << "b";
+  std::filesystem::create_directories(dir + "/linked");
+  std::filesystem::create_symlink("../in/b.txt", dir + "/linked/link");
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    int status;
+    std::string says;  // empty: nothing on standard error
+  };
+  const std::vector<Case> cases = {
+      {"a folder", {"pack", dir + "/in", dir + "/out.zip"}, 0, ""},
+      {"a link in it", {"pack", dir + "/linked", dir + "/bad.zip"}, 1, "not a regular file or folder"},
+      {"no folder", {"pack", dir + "/nothing", dir + "/bad.zip"}, 1, "not a folder"},
+      {"no output", {"pack", dir + "/in"}, 2, "usage:"},
+      {"too much", {"pack", dir + "/in", dir + "/bad.zip", "x"}, 2, "usage:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Program program(c.args);
+    ASSERT_TRUE(program.started());
+    EXPECT_EQ(program.wait(), c.status);
+    EXPECT_EQ(program.out(), "");
+    if (c.says.empty()) {
+      EXPECT_EQ(program.err(), "");
+    } else {
+      EXPECT_NE(program.err().find(c.says), std::string::npos) << program.err();
+    }
+    if (c.status == 1) {
+      EXPECT_EQ(program.err().find('\n'), program.err().size() - 1) << program.err();
+    }
+  }
+  std::string zip;
+  ASSERT_EQ(standin::packFolderToMemory(dir + "/in", &zip), "");
+  std::ifstream in(dir + "/out.zip", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), zip);
+  EXPECT_FALSE(std::filesystem::exists(dir + "/bad.zip"));
 }
 
 }  // namespace

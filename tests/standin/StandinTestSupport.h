@@ -27,6 +27,7 @@ struct Exchange {
   bool completed = false;   // a whole answer arrived
   int status = -1;          // from the status line, -1 when none came
   std::string promised;     // its Content-Length, empty without one
+  std::string contentType;  // its Content-Type, empty without one
   std::string body;
   std::vector<std::size_t> pieces;  // the body's sizes as they were read
   httplib::Error error = httplib::Error::Success;
@@ -63,6 +64,7 @@ inline Exchange exchange(int port, const Call& call) {
   request.response_handler = [&out](const httplib::Response& response) {
     out.status = response.status;
     if (response.has_header("Content-Length")) out.promised = response.get_header_value("Content-Length");
+    if (response.has_header("Content-Type")) out.contentType = response.get_header_value("Content-Type");
     return true;
   };
   request.content_receiver = [&out](const char* data, std::size_t length, std::uint64_t, std::uint64_t) {

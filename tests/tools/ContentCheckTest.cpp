@@ -113,7 +113,7 @@ TEST_F(ContentCheckTest, LookupsWithADefinedFallbackAreNotReported) {
   const tools::CheckResult result = check(content, {"tablet", "phone", "tablet-wide"}, true, {"home"});
   ASSERT_EQ(result.error, "");
   EXPECT_THAT(result.lines, IsEmpty());
-  EXPECT_EQ(result.screens, 4);
+  EXPECT_EQ(result.screens, 5);
   for (const char* scene : {"baby", "menu", "logo"}) EXPECT_THAT(result.scenes, Contains(scene));
 }
 
@@ -124,7 +124,7 @@ TEST_F(ContentCheckTest, AScreenFilterBootsOnlyTheScreensItNames) {
     int booted;
   };
   const Case cases[] = {
-      {{"home"}, true, 4},  // and home-history, home-about, home-reset
+      {{"home"}, true, 5},  // and home-history, home-about, home-reset, home-update
       {{"home-about"}, true, 1},
       {{"question-1-1"}, true, 3},  // as it opens and judged right and wrong, not question-1-10
       {{"question-1-1"}, false, 1},

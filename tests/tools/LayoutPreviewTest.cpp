@@ -73,7 +73,7 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
   ASSERT_NE(course, nullptr);
   std::vector<std::string> names = {"splash-phone.png", "home-phone.png", "home-history-phone.png",
                                     "home-about-phone.png", "home-reset-phone.png", "reset-dialog-opening-phone.png",
-                                    "reset-dialog-phone.png"};
+                                    "reset-dialog-phone.png", "home-update-phone.png"};
   const std::size_t firstQuestion = names.size();
   for (const tools::Screen& screen : tools::questionScreens(course.get())) names.push_back(screen.name + "-phone.png");
   const std::size_t questions = names.size() - firstQuestion;

@@ -5,6 +5,7 @@
 #endif
 #include <cjson/cJSON.h>
 #include <httplib.h>
+#include <openssl/evp.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -16,12 +17,15 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include "tools/standin/Pack.h"
 
 namespace standin {
 
@@ -115,8 +119,8 @@ std::string withSlash(std::string dir) {
 }
 
 const std::vector<std::string>& knownModes() {
-  static const std::vector<std::string> modes = {"normal", "slow",  "status", "empty",
-                                                 "trickle", "broken", "drop",  "hold"};
+  static const std::vector<std::string> modes = {"normal", "slow",  "status", "empty", "trickle",
+                                                 "broken", "drop",  "hold",   "nosum", "badsum"};
   return modes;
 }
 
@@ -162,6 +166,33 @@ struct Answer {
   std::string type = "text/plain";
 };
 
+// The first decoded value of `key` in `pairs`, empty when there is none.
+std::string firstValue(const Pairs& pairs, std::string_view key) {
+  for (const auto& [k, v] : pairs)
+    if (k == key) return v;
+  return "";
+}
+
+// A page name from the query, which becomes part of a fixture's path.
+bool isPageName(std::string_view name) {
+  return !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+  });
+}
+
+std::string sha256Hex(const std::string& bytes) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_sha256(), nullptr) != 1) return "";
+  static const char kHex[] = "0123456789abcdef";
+  std::string out;
+  for (unsigned int i = 0; i < length; ++i) {
+    out += kHex[digest[i] >> 4];
+    out += kHex[digest[i] & 15];
+  }
+  return out;
+}
+
 // The connection the worker thread serves, as a descriptor of our own (see Server::stop).
 thread_local int tConnection = -1;
 
@@ -188,10 +219,11 @@ std::optional<std::string> RecordedRequest::field(std::string_view key) const {
 }
 
 struct Server::Impl {
-  // A service route: its method and path, and how it answers in the normal mode.
+  // A service route: its method and path (and the query's element= value, when routes share
+  // a path), and how it answers in the normal mode and in the modes that only change what.
   struct Route {
-    std::string name, method, path;
-    std::function<Answer(const Impl&, const RecordedRequest&)> answer;
+    std::string name, method, path, element;
+    std::function<Answer(const Impl&, const RecordedRequest&, const Mode&)> answer;
   };
   struct Listener {
     std::unique_ptr<httplib::SSLServer> server;
@@ -204,10 +236,69 @@ struct Server::Impl {
     if (options.certsDir.empty()) options.certsDir = LUMARET_STANDIN_CERTS_DIR;
     options.fixturesDir = withSlash(options.fixturesDir);
     options.certsDir = withSlash(options.certsDir);
-    routes.push_back({"signup", "POST", "/reg/", [](const Impl& impl, const RecordedRequest& r) {
-                        if (!r.passOk) return Answer{403, "stand-in: wrong or missing pass\n"};
+    routes.push_back({"signup", "POST", "/reg/", "",
+                      [](const Impl& impl, const RecordedRequest& r, const Mode&) {
+                        if (!r.passOk) return wrongPass();
                         return impl.fixture("signup/answer");
                       }});
+    routes.push_back({"version", "POST", "/V3/appdb/", "version",
+                      [](const Impl& impl, const RecordedRequest& r, const Mode& mode) {
+                        return r.passOk ? impl.version(mode) : wrongPass();
+                      }});
+    routes.push_back({"package", "POST", "/V3/appdb/", ".zip",
+                      [](const Impl& impl, const RecordedRequest& r, const Mode&) {
+                        if (!r.passOk) return wrongPass();
+                        Answer a = impl.package();
+                        if (a.status == 200) a.type = "application/zip";
+                        return a;
+                      }});
+    routes.push_back({"page", "GET", "/V3/appdata/", "",
+                      [](const Impl& impl, const RecordedRequest& r, const Mode&) {
+                        return impl.page(firstValue(r.queryFields, "page"));
+                      }});
+  }
+
+  static Answer wrongPass() { return Answer{403, "stand-in: wrong or missing pass\n"}; }
+
+  // The code: the fixture's first line. Then, unless "nosum", the size and SHA-256 of what the
+  // package route would serve now ("badsum": every digit of the sum changed, same length); only
+  // after a code of exactly 32 bytes, since a reader takes the first 32 bytes as the code.
+  Answer version(const Mode& mode) const {
+    Answer a = fixture("content/version");
+    if (a.status != 200) return a;
+    a.body = a.body.substr(0, a.body.find('\n'));
+    while (!a.body.empty() && a.body.back() == '\r') a.body.pop_back();
+    if (mode.mode == "nosum" || a.body.size() != 32) return a;
+    const Answer p = package();
+    if (p.status != 200) return p;
+    std::string sum = sha256Hex(p.body);
+    if (mode.mode == "badsum")
+      for (char& c : sum) c = c == '0' ? '1' : '0';
+    a.body += "\nsize=" + std::to_string(p.body.size()) + " sha256=" + sum;
+    return a;
+  }
+
+  // content/package.zip as it is, else the folder content/package/ packed now.
+  Answer package() const {
+    const std::string zip = options.fixturesDir + "content/package.zip";
+    std::error_code ec;
+    if (std::filesystem::exists(zip, ec)) return fixture("content/package.zip");
+    const std::string dir = options.fixturesDir + "content/package";
+    if (!std::filesystem::is_directory(dir, ec))
+      return Answer{500, "stand-in: neither content/package.zip nor content/package/ is in " +
+                             options.fixturesDir + "\n"};
+    Answer a;
+    const std::string error = packFolderToMemory(dir, &a.body);
+    if (!error.empty()) return Answer{500, "stand-in: cannot pack content/package/: " + error + "\n"};
+    return a;
+  }
+
+  Answer page(const std::string& name) const {
+    Answer a;
+    a.type = "text/html";
+    if (!isPageName(name) || !readFile(options.fixturesDir + "content/pages/" + name + ".html", a.body))
+      return Answer{404, "stand-in: no such page\n"};
+    return a;
   }
 
   Answer fixture(const std::string& name) const {
@@ -223,9 +314,11 @@ struct Server::Impl {
     return nullptr;
   }
 
-  const Route* routeFor(const std::string& method, const std::string& path) const {
+  const Route* routeFor(const std::string& method, const std::string& path, const Pairs& query) const {
     for (const Route& r : routes)
-      if (r.method == method && r.path == path) return &r;
+      if (r.method == method && r.path == path &&
+          (r.element.empty() || firstValue(query, "element") == r.element))
+        return &r;
     return nullptr;
   }
 
@@ -287,7 +380,7 @@ struct Server::Impl {
       record.passOk = !options.pass.empty() && value == options.pass;
       break;
     }
-    const Route* route = routeFor(req.method, req.path);
+    const Route* route = routeFor(req.method, req.path, record.queryFields);
     Mode mode;
     std::uint64_t generation = 0;
     {
@@ -338,8 +431,9 @@ struct Server::Impl {
     } else if (mode.mode == "empty") {
       answer = Answer{200, ""};
     } else {
-      answer = route.answer(*this, record);
-      if (mode.mode != "normal" && !mode.body.empty()) answer.body = mode.body;
+      answer = route.answer(*this, record, mode);
+      const bool ownBody = mode.mode == "normal" || mode.mode == "nosum" || mode.mode == "badsum";
+      if (!ownBody && !mode.body.empty()) answer.body = mode.body;
     }
     res.status = answer.status;
     if (mode.mode == "trickle" && !answer.body.empty()) {

@@ -5,8 +5,17 @@
 // (an error status, an empty, slow, trickling or cut answer, a dropped or held connection),
 // and it keeps a record of what it was sent, the pass masked.
 //
-// Routes: "signup" = POST /reg/ (the pass in the body checked: 403 when wrong; answers the
-// fixture file signup/answer, read at each request). Control, over HTTP as in-process:
+// Routes, their fixtures (under the fixtures dir) read at each request:
+//   "signup"  = POST /reg/: the pass in the body checked (403 when wrong); answers signup/answer.
+//   "version" = POST /V3/appdb/?...&element=version: the pass checked; answers the first line of
+//               content/version, then "\n" and "size=N sha256=HEX" of what "package" would
+//               serve now (mode "nosum": not that line; "badsum": a wrong sum of that length).
+//   "package" = POST /V3/appdb/?...&element=.zip: the pass checked; answers content/package.zip,
+//               or without one the folder content/package/ packed as packFolder does.
+//   "page"    = GET /V3/appdata/?...&page=NAME: content/pages/NAME.html, 404 when there is none
+//               or NAME is not [A-Za-z0-9_-]+.
+// Another element= value on /V3/appdb/ is 404 like any other address. Control, over HTTP as
+// in-process:
 //   POST /_control {"route":"signup","mode":"status","status":503,"body":"..."}  (setMode)
 //        also "ms" (slow) and "bytes_per_s" (trickle)
 //   POST /_control/release {"route":"signup"}                                 (release)
@@ -31,7 +40,7 @@ struct Options {
   int port = 0;                 // 0: any free port
   std::string fixturesDir;      // empty: the repository's tools/standin/fixtures
   std::string certsDir;         // empty: the build's certificates (LUMARET_STANDIN_CERTS_DIR)
-  std::string pass;             // the pass POST /reg/ wants; when empty no pass is right
+  std::string pass;             // the pass signup, version and package want; empty: none is right
   // The certificate served: <certsDir><certName>.pem with <certName>-key.pem ("other-host"
   // gives one for another name).
   std::string certName = "server";
@@ -53,7 +62,9 @@ struct RecordedRequest {
 };
 
 struct Mode {                     // what a route answers next
-  std::string mode = "normal";    // normal | status | empty | slow | trickle | broken | drop | hold
+  // normal | status | empty | slow | trickle | broken | drop | hold, and on any route nosum |
+  // badsum, which only the version route answers differently (the others as normal).
+  std::string mode = "normal";
   // status: the answer's status and body. slow, trickle, broken, hold: the route's own answer,
   // its body replaced by `body` when that is not empty.
   int status = 200; std::string body; int ms = 0; int bytesPerSecond = 0;

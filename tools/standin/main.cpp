@@ -1,5 +1,5 @@
 // lumaret-standin: the local stand-in of the services, as a program. Prints its address as its
-// first line, then serves until SIGTERM or SIGINT.
+// first line, then serves until SIGTERM or SIGINT. "pack" makes a content package instead.
 
 #include <pthread.h>
 #include <signal.h>
@@ -11,19 +11,24 @@
 #include <string>
 
 #include "StandinPass.h"
+#include "tools/standin/Pack.h"
 #include "tools/standin/Standin.h"
 
 namespace {
 
 const char* const kUsage =
     "usage: lumaret-standin [--port N] [--fixtures DIR] [--certs DIR] [--pass-file F] [--cert NAME]\n"
+    "       lumaret-standin pack DIR OUT.zip\n"
     "  Serves the stand-in of the services on https://127.0.0.1:PORT (and [::1]) until SIGTERM\n"
     "  or SIGINT, and prints that address first.\n"
     "  --port N        the port (default 0: any free one)\n"
     "  --fixtures DIR  the answers' folder (default: the repository's tools/standin/fixtures)\n"
     "  --certs DIR     the certificates' folder (default: the build's standin folder)\n"
-    "  --pass-file F   the pass the sign-up wants, the file's first line (default: the build's)\n"
-    "  --cert NAME     serve NAME.pem with NAME-key.pem (default server)\n";
+    "  --pass-file F   the pass the sign-up and the content want, the file's first line\n"
+    "                  (default: the build's)\n"
+    "  --cert NAME     serve NAME.pem with NAME-key.pem (default server)\n"
+    "  pack packs the folder DIR into the content package OUT.zip, as the package route does\n"
+    "  (exit 1 with the reason when it cannot).\n";
 
 bool readPass(const std::string& path, std::string& pass) {
   std::ifstream in(path);
@@ -37,6 +42,18 @@ bool readPass(const std::string& path, std::string& pass) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string(argv[1]) == "pack") {
+    if (argc != 4) {
+      std::cerr << kUsage;
+      return 2;
+    }
+    const std::string error = standin::packFolder(argv[2], argv[3]);
+    if (!error.empty()) {
+      std::cerr << "lumaret-standin: " << error << "\n";
+      return 1;
+    }
+    return 0;
+  }
   standin::Options options;
   options.pass = kStandinDefaultPass;
   for (int i = 1; i < argc; ++i) {

@@ -1,20 +1,16 @@
-// The client against the local stand-in of the services, in-process on the loopback. Every
-// wait is bounded: the pumps give up after a few seconds, sleeping a millisecond a turn.
+// The client against the local stand-in of the services: answers, call-backs, cancels,
+// certificates, log lines.
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -22,6 +18,7 @@
 #include "engine/base/Log.h"
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Director.h"
+#include "tests/engine/net/HttpClientTestSupport.h"
 #include "tools/standin/Standin.h"
 
 namespace {
@@ -32,19 +29,10 @@ using engine::HttpResponse;
 using std::chrono::milliseconds;
 using std::chrono::steady_clock;
 
-const std::string kCerts = LUMARET_STANDIN_CERTS_DIR;
-constexpr const char* kPass = "test-pass-0123456789";
-
-// Runs deliver() until `done` or the time is up; true when done.
-bool pump(const std::function<bool()>& done, milliseconds limit = milliseconds(5000)) {
-  const auto deadline = steady_clock::now() + limit;
-  for (;;) {
-    HttpClient::shared().deliver();
-    if (done()) return true;
-    if (steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(milliseconds(1));
-  }
-}
+using nettest::HttpClientTest;
+using nettest::kCerts;
+using nettest::kPass;
+using nettest::pump;
 
 // Counts the objects alive, to see what a cancelled call-back still holds.
 struct Target {
@@ -52,63 +40,6 @@ struct Target {
   ~Target() { --alive; }
   int& alive;
 };
-
-// One stand-in for the whole suite: stopping one waits for the client's kept-alive connection.
-class HttpClientTest : public ::testing::Test {
- protected:
-  static void SetUpTestSuite() { server = startServer("server").release(); }
-  static void TearDownTestSuite() {
-    delete server;
-    server = nullptr;
-  }
-  void SetUp() override {
-    ASSERT_NE(server, nullptr);
-    server->reset();
-    HttpClient::shared().reset();
-    HttpClient::shared().setCaFile(kCerts + "ca.pem");
-    ASSERT_FALSE(HttpClient::shared().failed());
-  }
-  void TearDown() override {
-    HttpClient::shared().reset();
-    HttpClient::shared().setCaFile("");
-    engine::setLogSink({});
-  }
-
-  static std::unique_ptr<standin::Server> startServer(const std::string& certName) {
-    standin::Options o;
-    o.pass = kPass;
-    o.certName = certName;
-    o.log = [](const std::string&) {};
-    auto s = std::make_unique<standin::Server>(o);
-    std::string error;
-    if (!s->start(error)) {
-      ADD_FAILURE() << error;
-      return nullptr;
-    }
-    return s;
-  }
-
-  static HttpRequest signup(const std::string& pass = kPass, const standin::Server* to = server) {
-    HttpRequest r;
-    r.method = HttpRequest::Method::Post;
-    r.url = to->baseUrl() + "/reg/";
-    r.body = "email=a%40b.fr&pass=" + pass;
-    return r;
-  }
-
-  // Sends and waits for the answer; nothing when none came in time.
-  std::optional<HttpResponse> fetch(HttpRequest request) {
-    std::optional<HttpResponse> answer;
-    const HttpClient::Id id = HttpClient::shared().send(std::move(request), [&](const HttpResponse& r) { answer = r; });
-    EXPECT_NE(id, 0u);
-    pump([&] { return answer.has_value(); });
-    return answer;
-  }
-
-  static standin::Server* server;
-};
-
-standin::Server* HttpClientTest::server = nullptr;
 
 TEST_F(HttpClientTest, EachWayTheServerAnswersGivesItsResponse) {
   struct Case {
@@ -150,6 +81,10 @@ TEST_F(HttpClientTest, EachWayTheServerAnswersGivesItsResponse) {
     EXPECT_EQ(r->status, c.status) << c.name;
     if (c.status != 403) {
       EXPECT_EQ(r->body, c.body) << c.name;
+    }
+    if (c.transferOk && c.status != 403) {
+      EXPECT_EQ(r->bodyBytes, c.body.size()) << c.name;
+      EXPECT_EQ(r->declaredLength, static_cast<long long>(c.body.size())) << c.name;
     }
     EXPECT_EQ(r->error.empty(), c.transferOk) << c.name << ": " << r->error;
     EXPECT_EQ(r->succeeded(), c.succeeded) << c.name;
@@ -419,46 +354,6 @@ TEST_F(HttpClientTest, AnythingButHttpsFailsWithoutConnecting) {
     EXPECT_FALSE(a->error.empty()) << url;
   }
   EXPECT_FALSE(listener.connected());
-}
-
-TEST_F(HttpClientTest, AnAnswerForAFileGoesThereOnlyWhenItSucceeds) {
-  char dir[] = "/tmp/lumaret-net-XXXXXX";
-  ASSERT_NE(mkdtemp(dir), nullptr);
-  const std::string file = std::string(dir) + "/answer.txt";
-  auto read = [](const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return in ? std::optional<std::string>(s.str()) : std::nullopt;
-  };
-
-  HttpRequest r = signup();
-  r.outputFile = file;
-  std::optional<HttpResponse> ok = fetch(r);
-  ASSERT_TRUE(ok);
-  EXPECT_TRUE(ok->succeeded()) << ok->error;
-  EXPECT_EQ(ok->body, "");
-  EXPECT_EQ(read(file), "registered\n");
-
-  standin::Mode failing;
-  failing.mode = "status";
-  failing.status = 503;
-  failing.body = "busy";
-  ASSERT_TRUE(server->setMode("signup", failing));
-  std::optional<HttpResponse> refused = fetch(r);
-  ASSERT_TRUE(refused);
-  EXPECT_EQ(refused->status, 503);
-  EXPECT_EQ(refused->body, "busy");
-  EXPECT_EQ(read(file), "registered\n");
-
-  r.outputFile = std::string(dir) + "/no-such-folder/answer.txt";
-  ASSERT_TRUE(server->setMode("signup", standin::Mode()));
-  std::optional<HttpResponse> unwritable = fetch(r);
-  ASSERT_TRUE(unwritable);
-  EXPECT_FALSE(unwritable->transferOk);
-  EXPECT_FALSE(unwritable->error.empty());
-  std::remove(file.c_str());
-  ::rmdir(dir);
 }
 
 TEST_F(HttpClientTest, LogLinesNameNoBodyHeaderValueOrQuery) {

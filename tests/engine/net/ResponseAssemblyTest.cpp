@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/net/HttpClient.h"
@@ -101,6 +103,104 @@ TEST(ResponseAssembly, AFailedExchangeKeepsLibcurlsTextAndNoBody) {
   EXPECT_EQ(r.error, "transfer closed with 93 bytes remaining to read");
   // Without a text of libcurl's there is still one.
   EXPECT_FALSE(assemble(16, {}, {}, false).error.empty());
+}
+
+// What a sink for a file was handed, and whether it takes the next piece.
+struct FileSink {
+  std::string written;
+  int calls = 0;
+  int refuseFrom = -1;  // the call that fails, -1 for none
+  ResponseAssembly::Sink sink() {
+    return [this](std::string_view data) {
+      if (calls++ == refuseFrom) return false;
+      written.append(data);
+      return true;
+    };
+  }
+};
+
+TEST(ResponseAssembly, OnlyThe2xxBodyGoesToTheSink) {
+  struct Step {
+    bool header;
+    std::string text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string toSink, body;
+    long long declared;
+  };
+  const Case cases[] = {
+      {"200", {{true, "HTTP/1.1 200 OK\r\n"}, {true, "Content-Length: 4\r\n"}, {false, "ab"}, {false, "cd"}},
+       "abcd", "", 4},
+      {"404", {{true, "HTTP/1.1 404 Not Found\r\n"}, {false, "gone"}}, "", "gone", -1},
+      {"a redirect's body, then the answer",
+       {{true, "HTTP/1.1 302 Found\r\n"}, {true, "Content-Length: 5\r\n"}, {false, "moved"},
+        {true, "HTTP/1.1 200 OK\r\n"}, {false, "here"}},
+       "here", "", -1},
+  };
+  for (const Case& c : cases) {
+    FileSink file;
+    ResponseAssembly a(1 << 20);
+    a.sendSuccessBodyTo(file.sink());
+    for (const Step& s : c.steps) {
+      if (s.header) {
+        a.headerLine(s.text);
+      } else {
+        EXPECT_TRUE(a.bodyChunk(s.text)) << c.name;
+      }
+    }
+    HttpResponse r = a.finish(true, "");
+    EXPECT_TRUE(r.transferOk) << c.name;
+    EXPECT_EQ(file.written, c.toSink) << c.name;
+    EXPECT_EQ(r.body, c.body) << c.name;
+    EXPECT_EQ(r.bodyBytes, c.toSink.size() + c.body.size()) << c.name;
+    EXPECT_EQ(r.declaredLength, c.declared) << c.name;
+  }
+}
+
+TEST(ResponseAssembly, ARefusedPieceOrTheCapStopsTheSink) {
+  struct Case {
+    const char* name;
+    std::size_t cap;
+    int refuseFrom;
+    std::string written;
+    std::uint64_t bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"all taken", 1 << 20, -1, "abcdef", 6, ""},
+      {"the second refused", 1 << 20, 1, "ab", 2, ResponseAssembly::kCannotWrite},
+      {"the first refused", 1 << 20, 0, "", 0, ResponseAssembly::kCannotWrite},
+      {"the cap counts what the sink took", 3, -1, "ab", 2, ResponseAssembly::kTooLong},
+  };
+  for (const Case& c : cases) {
+    FileSink file;
+    file.refuseFrom = c.refuseFrom;
+    ResponseAssembly a(c.cap);
+    a.sendSuccessBodyTo(file.sink());
+    a.headerLine("HTTP/1.1 200 OK\r\n");
+    bool stopped = false;
+    for (const char* piece : {"ab", "cd", "ef"}) {
+      if (!a.bodyChunk(piece)) {
+        stopped = true;
+        break;
+      }
+    }
+    // libcurl may still hand over a piece it had; nothing more reaches the sink.
+    const int calls = file.calls;
+    if (stopped) {
+      EXPECT_FALSE(a.bodyChunk("gh")) << c.name;
+    }
+    EXPECT_EQ(file.calls, calls) << c.name;
+    HttpResponse r = a.finish(!stopped, stopped ? "Failure writing output to destination" : "");
+    EXPECT_EQ(stopped, *c.error != 0) << c.name;
+    EXPECT_EQ(r.transferOk, !stopped) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
+    EXPECT_EQ(file.written, c.written) << c.name;
+    EXPECT_EQ(r.bodyBytes, c.bytes) << c.name;
+    EXPECT_EQ(r.body, "") << c.name;
+  }
 }
 
 TEST(HttpResponse, SucceedsOnlyWithATransferAndA2xxStatus) {
