@@ -263,9 +263,7 @@ bool KivoAssetsManager::unPackFiles() {
   runOnWorker(
       [temp, storage, size, sha](Job& job) {
         if (!content::verifyPackage(temp, size, sha, &job.error)) return;
-        content::UnpackOptions options;
-        options.cancel = &job.cancel;
-        content::UnpackResult result = content::unpackToStaging(temp, storage, options);
+        content::UnpackResult result = uncompress(temp, storage, &job.cancel);
         job.ok = result.ok;
         job.error = result.error;
         job.stagingDir = result.stagingDir;
@@ -276,6 +274,13 @@ bool KivoAssetsManager::unPackFiles() {
         finishUnpack(job.ok, staging, job.error);
       });
   return true;
+}
+
+content::UnpackResult KivoAssetsManager::uncompress(const std::string& zipPath, const std::string& storagePath,
+                                                    const std::atomic<bool>* cancel) {
+  content::UnpackOptions options;
+  options.cancel = cancel;
+  return content::unpackToStaging(zipPath, storagePath, options);
 }
 
 void KivoAssetsManager::finishUnpack(bool ok, const std::string& stagingDir, const std::string& error) {

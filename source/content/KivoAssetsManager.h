@@ -18,6 +18,7 @@
 
 #include "engine/net/HttpClient.h"
 #include "engine/scene/Scene.h"
+#include "source/content/PackageFiles.h"
 #include "source/content/VersionAnswer.h"
 
 class KivoAssetsManager : public engine::LayerColor {
@@ -54,6 +55,10 @@ class KivoAssetsManager : public engine::LayerColor {
   void progress(std::int64_t received, std::int64_t expected);
   // Starts checking and unpacking the downloaded package; true when it started.
   bool unPackFiles();
+  // Extracts `zipPath` into a new staging folder of `storagePath`, every entry checked; off the
+  // main thread.
+  static content::UnpackResult uncompress(const std::string& zipPath, const std::string& storagePath,
+                                          const std::atomic<bool>* cancel);
   // Puts "package/" of the storage path first in the search order (once).
   void setSearchPath();
   // One folder, 0700; true when it was made or already is a folder.

@@ -23,6 +23,7 @@
 #include "hosts/desktop/HostOptions.h"
 #include "source/content/KivoAssetsManager.h"
 #include "source/content/PackageFiles.h"
+#include "source/course/CourseDatabase.h"
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/ServiceSettings.h"
@@ -193,6 +194,13 @@ TEST_F(ContentUpdate, DownloadsThenUnpacksThenOnlyPutsThePackageFirst) {
   EXPECT_EQ(engine::FileUtils::instance().getSearchPaths().front(), packageDir());
   EXPECT_EQ(engine::FileUtils::instance().fullPathForFilename("info.html"), packageDir() + "info.html");
   EXPECT_EQ(content::codeInPlace(storage), kCode);
+  // The course was read again, from the package: its first question has the new title.
+  engine::PlistArray* questions = CourseDatabase::chapterQuestions(Application::db.get(), 1);
+  auto* first = questions ? questions->objectAtIndex<engine::PlistDictionary>(0) : nullptr;
+  ASSERT_NE(first, nullptr);
+  auto* title = first->objectForKey<engine::PlistString>("title");
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->value(), "Relie chaque nombre au bon chiffre.");
 
   // Third: only the search order, which holds the package once.
   const int packagesBefore = requestsTo(".zip");
