@@ -29,4 +29,8 @@ std::vector<TextLine> wrapText(std::string_view text, int maxWidth, const Measur
 // Byte length of the UTF-8 sequence starting at `s[i]`; malformed bytes count one each.
 std::size_t utf8SequenceLength(std::string_view s, std::size_t i);
 
+// Well-formed UTF-8 only: no stray or missing continuation bytes, no overlong forms, no
+// surrogates, nothing past U+10FFFF.
+bool isWellFormedUtf8(std::string_view s);
+
 }  // namespace engine

@@ -8,6 +8,7 @@
 #include "engine/base/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/scene/Director.h"
+#include "engine/text/TextLayout.h"
 #include "engine/scene/Scene.h"
 
 namespace engine {
@@ -19,38 +20,6 @@ namespace {
 constexpr const char* kBlinkKey = "EditBox.caret";
 
 bool continuation(unsigned char c) { return (c & 0xC0) == 0x80; }
-
-// Well-formed UTF-8 only: no stray or missing continuation bytes, no overlong forms, no
-// surrogates, nothing past U+10FFFF.
-bool wellFormed(std::string_view s) {
-  for (std::size_t i = 0; i < s.size();) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    std::size_t n;
-    char32_t cp;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      n = 2, cp = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      n = 3, cp = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      n = 4, cp = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + n > s.size()) return false;
-    for (std::size_t k = 1; k < n; ++k) {
-      const unsigned char d = static_cast<unsigned char>(s[i + k]);
-      if (!continuation(d)) return false;
-      cp = (cp << 6) | (d & 0x3F);
-    }
-    static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < kLeast[n] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += n;
-  }
-  return true;
-}
 
 // On well-formed text: every byte that is not a continuation byte starts a character.
 std::size_t characterCount(std::string_view s) {
@@ -209,7 +178,7 @@ void EditBox::setMaxLength(int characters) {
 }
 
 void EditBox::setText(const std::string& text) {
-  if (!wellFormed(text)) {
+  if (!engine::isWellFormedUtf8(text)) {
     log("EditBox: a text of %zu bytes that is not UTF-8 was dropped", text.size());
     return;
   }
@@ -294,7 +263,7 @@ void EditBox::setEnabled(bool enabled) {
 bool EditBox::insertText(const std::string& utf8) {
   EditBox* box = focused_;
   if (!box) return false;
-  if (!wellFormed(utf8)) {
+  if (!engine::isWellFormedUtf8(utf8)) {
     log("EditBox: %zu bytes of input that are not UTF-8 were dropped", utf8.size());
     return true;
   }

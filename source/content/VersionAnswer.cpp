@@ -1,39 +1,9 @@
 #include "source/content/VersionAnswer.h"
 
+#include "engine/text/TextLayout.h"
+
 namespace content {
 namespace {
-
-bool isUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    std::size_t extra;
-    std::uint32_t point;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if ((c & 0xE0) == 0xC0) {
-      extra = 1, point = c & 0x1F;
-    } else if ((c & 0xF0) == 0xE0) {
-      extra = 2, point = c & 0x0F;
-    } else if ((c & 0xF8) == 0xF0) {
-      extra = 3, point = c & 0x07;
-    } else {
-      return false;
-    }
-    if (i + extra >= text.size()) return false;
-    for (std::size_t k = 1; k <= extra; ++k) {
-      const unsigned char d = static_cast<unsigned char>(text[i + k]);
-      if ((d & 0xC0) != 0x80) return false;
-      point = (point << 6) | (d & 0x3F);
-    }
-    // Overlong forms, surrogates and points past U+10FFFF are not UTF-8.
-    static const std::uint32_t least[] = {0, 0x80, 0x800, 0x10000};
-    if (point < least[extra] || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return false;
-    i += extra + 1;
-  }
-  return true;
-}
 
 bool hasForbiddenControl(std::string_view text) {
   for (unsigned char c : text) {
@@ -77,7 +47,7 @@ bool readCheckLine(std::string_view line, VersionAnswer& answer) {
 VersionAnswer parseVersionAnswer(std::string_view body) {
   VersionAnswer answer;
   const std::string_view code = body.substr(0, kVersionCodeBytes);
-  if (!isUtf8(code) || hasForbiddenControl(code)) {
+  if (!engine::isWellFormedUtf8(code) || hasForbiddenControl(code)) {
     answer.error = "the version code is not plain UTF-8 text";
     return answer;
   }
