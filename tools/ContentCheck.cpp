@@ -1,6 +1,7 @@
 #include "tools/ContentCheck.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -18,6 +19,8 @@
 #include "source/layout/KivoNode.h"
 #include "source/shell/Application.h"
 #include "source/shell/Localization.h"
+#include "engine/scene/Director.h"
+#include "source/widgets/KivoButton.h"
 #include "source/widgets/KivoLabelNode.h"
 #include "source/widgets/KivoSpriteNode.h"
 #include "tools/CourseCheck.h"
@@ -28,6 +31,12 @@ namespace tools {
 using namespace engine;
 
 namespace {
+
+void walkTree(Node* node, const std::function<void(Node*)>& visit) {
+  visit(node);
+  const std::vector<Node*> children = node->getChildren();
+  for (Node* child : children) walkTree(child, visit);
+}
 
 std::string relativeTo(const std::string& root, const std::string& path) {
   return path.compare(0, root.size(), root) == 0 ? path.substr(root.size()) : path;
@@ -118,6 +127,28 @@ class Collector {
     // falls back to itself by rule: only keys shown as texts count.
     if (noStringsFile_)
       lines_.insert("Localized_" + localizationName() + ": " + unbound + ": strings file (none could be read)");
+  }
+
+  // The buttons of the running scene that lie under the web view the platform shows, where
+  // the view would take their touches.
+  void checkWebView(const RecordingPlatformBridge& bridge) {
+    Rect shown;
+    if (!shownWebView(bridge, shown)) return;
+    const float height = Director::instance().getWinSize().height;
+    const Rect view(shown.origin.x, height - shown.origin.y - shown.size.height, shown.size.width, shown.size.height);
+    const auto place = [](const Rect& r, float windowHeight) {
+      return "[" + std::to_string(int(r.origin.x)) + ", " + std::to_string(int(windowHeight - r.maxY())) + ", " +
+             std::to_string(int(r.size.width)) + ", " + std::to_string(int(r.size.height)) + "]";
+    };
+    const auto visit = [&](Node* n) {
+      auto* button = dynamic_cast<KivoButton*>(n);
+      if (!button || !Session::isShown(button) || !button->getNormalPicture()) return;
+      const Rect box = button->worldBoundingBox();
+      if (!box.intersectsRect(view)) return;
+      lines_.insert(sceneFile_ + ": " + button->layoutSceneName() + " / " + button->layoutElementName() +
+                    ": button under the web view (" + place(box, height) + " under " + place(view, height) + ")");
+    };
+    if (Scene* running = Director::instance().getRunningScene()) walkTree(running, visit);
   }
 
   // A line found outside the screens (the course databases').
@@ -319,6 +350,7 @@ CheckResult runContentCheck(const CheckOptions& options) {
         if (!session.show(screen, error)) collector.screenFailed(error);
         checkFieldEntries(screen, session.contentRoot(), collector);
         checkCompanionsSound(screen, session.contentRoot(), collector);
+        collector.checkWebView(session.bridge());
         collector.endScreen();
       }
     }

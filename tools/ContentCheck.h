@@ -16,8 +16,11 @@
 // zoomed, with its text and with a picture explanation open, turned to the girl; unclaimed
 // gaps named "<companions> / -"), where a "sound" it names that the content lacks is
 // "<file>: companions / sound: file content/<sound> (not found)". A screen whose state its
-// taps did not reach is "companions: cannot be shown: <what did not happen>". Lines are sorted
-// and given once however many presets and screens meet them.
+// taps did not reach is "companions: cannot be shown: <what did not happen>". A button of the
+// running scene that lies under the web view the screen shows (the information pages) is
+// "<scene file>: <scene> / <element>: button under the web view ([x, y, w, h] under [x, y, w,
+// h])", window pixels from the top left. Lines are sorted and given once however many presets
+// and screens meet them.
 //
 // Both course databases ("db-tablet.plist", "db-phone.plist" as the search paths find them) are
 // checked too (CourseCheck.h), their files looked up at the search order of every checked preset

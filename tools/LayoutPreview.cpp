@@ -101,12 +101,14 @@ RefPtr<Node> boxOverlay(Size win) {
   return overlay;
 }
 
-void drawScreen(Renderer& renderer, Size win, Node* overlay) {
+// `place`: the platform's web view over the frame, as a device shows it above the scene.
+void drawScreen(Renderer& renderer, Size win, Node* place, Node* overlay) {
   Director& director = Director::instance();
   renderer.beginFrame(win);
   const AffineTransform identity;
   if (Node* scene = director.getRunningScene()) scene->visit(renderer, identity);
   if (Node* note = director.getNotificationNode()) note->visit(renderer, identity);
+  if (place) place->visit(renderer, identity);
   if (overlay) overlay->visit(renderer, identity);
   renderer.endFrame();
 }
@@ -235,7 +237,8 @@ std::vector<std::string> runPreview(const PreviewOptions& options, std::ostream&
         return {};
       }
       RefPtr<Node> overlay = options.boxes ? boxOverlay(win) : nullptr;
-      drawScreen(*renderer, win, overlay.get());
+      RefPtr<Node> place = webViewPlace(session.bridge(), win);
+      drawScreen(*renderer, win, place.get(), overlay.get());
       const std::string path = folder + fileNamePart(screen.name) + "-" + fileNamePart(preset.name) + ".png";
       if (!renderer->savePng(path)) {
         err << "cannot write " << path << '\n';

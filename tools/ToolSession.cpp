@@ -19,6 +19,7 @@
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/text/FontCache.h"
+#include "engine/text/Label.h"
 #include "source/course/CourseDatabase.h"
 #include "source/course/AlternanceLevelsMenu.h"
 #include "source/course/CourseIndexRows.h"
@@ -36,6 +37,7 @@
 #include "hosts/desktop/Showcase.h"
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/signup/KivoForms.h"
+#include "source/signup/PreschoolInfoCat.h"
 #include "source/shell/KivoLayer.h"
 #include "source/widgets/KivoButton.h"
 #include "source/exercise/FieldTestScene.h"
@@ -217,6 +219,23 @@ const std::vector<Screen>& bootableScreens() {
       p.name = "picker-" + name;
       p.file = name;
       s.push_back(p);
+    }
+    Screen share = plain("share", Screen::Kind::Home);
+    share.command = "ShareApp";
+    s.push_back(share);
+    const struct {
+      const char *name, *command, *button;
+      bool registered;
+    } pages[] = {{"info", "GoToInfo", "", false},
+                 {"info-registered", "GoToInfo", "", true},
+                 {"info-parents", "GoToInfo", "parents", false},
+                 {"glossary", "GoToGlossary", "", false}};
+    for (const auto& page : pages) {
+      Screen i = plain(page.name, Screen::Kind::Info);
+      i.command = page.command;
+      i.file = page.button;
+      i.opened = page.registered;
+      s.push_back(i);
     }
     return s;
   }();
@@ -474,6 +493,8 @@ bool Session::show(const Screen& screen, std::string& error) {
       return showShowcase(screen, error);
     case Screen::Kind::Signup:
       return showSignup(screen, error);
+    case Screen::Kind::Info:
+      return showInfo(screen, error);
   }
   return false;
 }
@@ -560,6 +581,65 @@ bool Session::showSignup(const Screen& screen, std::string& error) {
   }
   advance(kSettleSeconds - 1.0);
   return true;
+}
+
+bool Session::showInfo(const Screen& screen, std::string& error) {
+  runHome();
+  if (screen.opened) UserDefault::instance().setIntegerForKey(PreschoolInfoCat::kRegisteredKey, 1);
+  if (!Application::runCommand(screen.command, nullptr)) {
+    error = "no press command '" + screen.command + "'";
+    return false;
+  }
+  advance(kSettleSeconds);
+  if (!screen.file.empty()) {
+    Scene* running = Director::instance().getRunningScene();
+    auto* page = running ? dynamic_cast<PreschoolInfoCat*>(running->getChildByTag(PreschoolInfoCat::kLayerTag)) : nullptr;
+    Node* button = nullptr;
+    if (page)
+      for (Node* child : page->getChildren())
+        if (child->layoutElementName() == screen.file) button = child;
+    if (!button) {
+      error = "the page has no button '" + screen.file + "'";
+      return false;
+    }
+    tapCentre(button);
+    advance(kSettleSeconds);
+  }
+  return true;
+}
+
+bool shownWebView(const RecordingPlatformBridge& bridge, Rect& box) {
+  const RecordingPlatformBridge::Call* shown = bridge.last(RecordingPlatformBridge::Op::ShowWebView);
+  if (!bridge.isWebViewShown() || !shown) return false;
+  box = Rect(shown->x, shown->y, shown->width, shown->height);
+  return true;
+}
+
+RefPtr<Node> webViewPlace(const RecordingPlatformBridge& bridge, Size window) {
+  Rect box;
+  if (!shownWebView(bridge, box) || box.size.width <= 0 || box.size.height <= 0) return nullptr;
+  RefPtr<Node> place = Node::create();
+  const float x = box.origin.x, y = window.height - box.origin.y - box.size.height;  // y-up
+  const float w = box.size.width, h = box.size.height, border = 3;
+  LayerColor* panel = LayerColor::create(Color4B(250, 250, 246, 235), w, h);
+  panel->setPosition(x, y);
+  place->addChild(panel);
+  const Rect edges[] = {{x, y, w, border}, {x, y + h - border, w, border}, {x, y, border, h}, {x + w - border, y, border, h}};
+  for (const Rect& e : edges) {
+    LayerColor* line = LayerColor::create(Color4B(120, 120, 130, 255), e.size.width, e.size.height);
+    line->setPosition(e.origin);
+    place->addChild(line);
+  }
+  const float fontSize = std::max(11.0f, std::min(window.width, window.height) / 48);
+  // The address wraps at the panel's width: the service's is long.
+  if (Label* address = Label::create(bridge.webViewUrl(), "DejaVuSans.ttf", fontSize, Size(std::max(1.0f, w - 24), 0),
+                                     TextHAlignment::Left)) {
+    address->setColor(Color3B{70, 70, 80});
+    address->setAnchorPoint(Vec2(0, 1));
+    address->setPosition(x + 12, y + h - 12);
+    place->addChild(address);
+  }
+  return place;
 }
 
 bool Session::showSceneFile(const Screen& screen, std::string& error) {

@@ -35,10 +35,12 @@ struct Screen {
   // Showcase: a showcase of the desktop host (host::showcaseScene, `file` its name) pushed over
   // the home screen. Signup: the sign-up form of kind `chapter` (value 1) pushed over the home
   // screen, with its address picker open when `opened`. Picker: one option picker of the form
-  // on its own (host::pickerScene, `file` its name).
+  // on its own (host::pickerScene, `file` its name). Info: an information page opened over the
+  // home screen by the press `command`, the user registered when `opened`, then the page's
+  // button `file` pressed when one is named (its web view's place is the bridge's).
   enum class Kind {
     Splash, Home, SceneFile, Question, Results, Overview, FixedResults, Fields, Companions,
-    List, Levels, Section, Parents, Islands, Showcase, Signup, Picker
+    List, Levels, Section, Parents, Islands, Showcase, Signup, Picker, Info
   };
   // Question: as it opens, or judged right or wrong.
   enum class Verdict { None, Right, Wrong };
@@ -97,9 +99,18 @@ const std::vector<std::string>& fieldSampleFiles();
 // "companions-girl"), then the desktop host's showcases ("showcase-widgets",
 // "showcase-alert"), then the sign-up form of each kind ("signup-1" to "signup-5"), kind 1 with
 // its address picker open ("signup-1-address") and each picker alone ("picker-dept",
-// "picker-level", "picker-optin", "picker-address"). The course's questions are not among
+// "picker-level", "picker-optin", "picker-address"), then the share page ("share", as
+// "ShareApp" opens it over the home screen), then the information pages: "info", the same for
+// a registered user ("info-registered"), its parents page ("info-parents", pressed on "info";
+// the menus' parents page is "parents") and "glossary". The course's questions are not among
 // them: see Session::screens().
 const std::vector<Screen>& bootableScreens();
+
+// The web view the platform shows now, in window pixels from the top left; false when none.
+bool shownWebView(const engine::RecordingPlatformBridge& bridge, engine::Rect& box);
+// The web view's place as a device would show it over the frame: a pale panel with a border
+// and the address; null when no web view shows.
+engine::RefPtr<engine::Node> webViewPlace(const engine::RecordingPlatformBridge& bridge, engine::Size window);
 // The screens "question-N-Q", "question-N-Q-good" and "question-N-Q-bad" (judged right and
 // wrong) for every question dictionary of `course`, chapter by chapter in number order
 // ("chapter1", "chapter2", ...), each in its order.
@@ -148,6 +159,8 @@ class Session {
   const std::string& contentRoot() const { return contentRoot_; }
   // The session's wall clock and sound engine, for whoever drives its screens further.
   engine::ManualClock& clock() { return clock_; }
+  // The recording bridge every launch of the session answers through.
+  const engine::RecordingPlatformBridge& bridge() const { return bridge_; }
   engine::RecordingSoundEngine& sound() { return sound_; }
 
   // A fresh launch on `preset` with the device set to `locale`: an empty director, stored
@@ -191,6 +204,7 @@ class Session {
   bool showCompanions(const Screen& screen, std::string& error);
   bool showShowcase(const Screen& screen, std::string& error);
   bool showSignup(const Screen& screen, std::string& error);
+  bool showInfo(const Screen& screen, std::string& error);
   // Runs the home screen a second, as the host does before it opens a test scene over it.
   void runHome();
 

@@ -35,7 +35,8 @@ std::string usage() {
       "      panel open with its text and with a picture explanation, the girl shown), the\n"
       "      desktop host's showcases (showcase-widgets, showcase-alert), the sign-up form of\n"
       "      each kind (signup-1 to signup-5, signup-1-address with its address picker open) and\n"
-      "      its pickers alone (picker-dept, picker-level, picker-optin, picker-address), then\n"
+      "      its pickers alone (picker-dept, picker-level, picker-optin, picker-address), the\n"
+      "      share page (share), then\n"
       "      the course's menus, at every device preset and prints what the content lacks, one\n"
       "      line each:\n"
       "        file: scene / element: what is missing\n"
@@ -49,11 +50,13 @@ std::string usage() {
       "      repeatable; a NAME that is no screen is an error (status 2). The course databases\n"
       "      are checked whatever the screens.\n"
       "\n"
-      "  preview OUTDIR [--scene NAME] [--boxes] [--content DIR] [--device NAME]... [--locale LOCALE]\n"
+      "  preview OUTDIR [--scene NAME] [--screen NAME]... [--boxes] [--content DIR] [--device NAME]...\n"
+      "          [--locale LOCALE]\n"
       "      Draws every screen the check boots (or the scene NAME of the scene file, its\n"
       "      elements laid out alone) at every preset into OUTDIR/<screen>-<preset>.png, and\n"
       "      OUTDIR/contact-sheet.png of them all (12 rows a sheet, then contact-sheet-2.png,\n"
-      "      ...). --boxes outlines each laid-out node and writes its scene / element.\n"
+      "      ...). --screen NAME draws only those screens, as check takes them. --boxes outlines\n"
+      "      each laid-out node and writes its scene / element.\n"
       "\n"
       "  export DIR|FILE [--json] [--output FILE] [--chart FILE.png [--hours N] [--size WxH]]\n"
       "      Writes the contraction history (DIR/dbc.plist, or FILE) as CSV, or JSON with\n"
@@ -271,6 +274,7 @@ int main(int argc, char** argv) {
     o.outputDir = a.positional.front();
     o.sceneName = a.scene;
     o.devices = a.devices;
+    o.screens = a.screens;
     if (!a.locales.empty()) o.locale = a.locales.front();
     o.boxes = a.boxes;
     o.verbose = a.verbose;

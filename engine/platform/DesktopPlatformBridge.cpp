@@ -109,24 +109,42 @@ void notAvailable(const char* what, SocialCallback done) {
 
 // --- social plug-in -----------------------------------------------------------------------------
 
-void DesktopSocialPlugin::logIn(bool, SocialCallback done) { notAvailable("log-in", std::move(done)); }
+void DesktopSocialPlugin::logIn(bool interactive, SocialCallback done) {
+  calls_.push_back({"logIn", {}, interactive, std::nullopt});
+  notAvailable("log-in", std::move(done));
+}
 
-void DesktopSocialPlugin::postOnWall(const WallPost&, SocialCallback done) {
+void DesktopSocialPlugin::postOnWall(const WallPost& post, SocialCallback done) {
+  calls_.push_back({"postOnWall",
+                    {{"heading", post.heading},
+                     {"caption", post.caption},
+                     {"message", post.message},
+                     {"description", post.description},
+                     {"badgeIconUrl", post.badgeIconUrl},
+                     {"linkUrl", post.linkUrl}},
+                    std::nullopt,
+                    std::nullopt});
   notAvailable("posting on a wall", std::move(done));
 }
 
-void DesktopSocialPlugin::tweet(const std::string&, const std::string&, SocialCallback done) {
+void DesktopSocialPlugin::tweet(const std::string& message, const std::string& picturePath,
+                                SocialCallback done) {
+  calls_.push_back({"tweet", {{"message", message}, {"picturePath", picturePath}}, std::nullopt,
+                    std::nullopt});
   notAvailable("tweeting", std::move(done));
 }
 
-void DesktopSocialPlugin::sendEmail(const std::string&, const std::string&,
-                                    const std::vector<std::string>&, SocialCallback done) {
+void DesktopSocialPlugin::sendEmail(const std::string& subject, const std::string& htmlBody,
+                                    const std::vector<std::string>& recipients, SocialCallback done) {
+  calls_.push_back({"sendEmail", {{"subject", subject}, {"htmlBody", htmlBody}}, std::nullopt,
+                    recipients});
   notAvailable("sending e-mail", std::move(done));
 }
 
 // --- bridge -------------------------------------------------------------------------------------
 
 bool DesktopPlatformBridge::isLaunchEnabled() const {
+  if (headless_) return false;
   if (launchEnabled_) return *launchEnabled_;
   const char* off = std::getenv("LUMARET_NO_BROWSER");
   return !off || !*off || std::strcmp(off, "0") == 0;
@@ -140,39 +158,55 @@ bool DesktopPlatformBridge::openUrl(const std::string& address) {
   }
   if (!isLaunchEnabled()) {
     log("openUrl: launching is off; would open %s", loggableAddress(address).c_str());
+    opened_.push_back(address);
     return true;
   }
-  return launchBrowser(address);
+  if (!launchBrowser(address)) return false;
+  opened_.push_back(address);
+  return true;
 }
 
 void DesktopPlatformBridge::showWebView(float x, float y, float width, float height) {
   log("web view: shown at %g,%g size %gx%g; the desktop opens its address in the browser",
       double(x), double(y), double(width), double(height));
-  webViewShown_ = true;
+  webView_ = DesktopWebView{x, y, width, height, {}};
   webViewOpened_ = false;
 }
 
 void DesktopPlatformBridge::updateWebViewUrl(const std::string& address) {
-  if (!webViewShown_) {
+  if (!webView_) {
     log("web view: none is shown; address ignored");
     return;
   }
+  if (!isOpenableAddress(address)) {
+    // openUrl refuses it with its own line while nothing is open yet.
+    if (webViewOpened_) log("web view: refused an address that is not http, https or file");
+    else openUrl(address);
+    return;
+  }
+  webView_->address = address;
   if (webViewOpened_) {
-    if (isOpenableAddress(address))
-      log("web view: now at %s", loggableAddress(address).c_str());
-    else
-      log("web view: refused an address that is not http, https or file");
+    log("web view: now at %s", loggableAddress(address).c_str());
     return;
   }
   webViewOpened_ = openUrl(address);
 }
 
+bool DesktopPlatformBridge::webViewCovers(float x, float y) const {
+  if (!webView_) return false;
+  const DesktopWebView& v = *webView_;
+  return x >= v.x && x <= v.x + v.width && y >= v.y && y <= v.y + v.height;
+}
+
 void DesktopPlatformBridge::removeWebView() {
-  webViewShown_ = false;
+  webView_.reset();
   webViewOpened_ = false;
 }
 
-void DesktopPlatformBridge::vibrate() { log("vibrate: the desktop cannot vibrate"); }
+void DesktopPlatformBridge::vibrate() {
+  ++vibrations_;
+  log("vibrate: the desktop cannot vibrate (%d so far)", vibrations_);
+}
 
 void DesktopPlatformBridge::showMessageBox(const std::string& title, const std::string& text) {
   messages_.emplace_back(title, text);

@@ -1,16 +1,19 @@
 #pragma once
 // The desktop bridge: the browser through xdg-open, everything a phone has and the desktop
-// lacks as one log line.
+// lacks as one log line, and a memory of what was asked for the host's dump.
 //
 // openUrl starts "xdg-open <address>" without a shell (fork, execvp), detached (double fork,
 // reaped at once) with its standard streams on /dev/null. Launching can be switched off with
-// setLaunchEnabled(false) or LUMARET_NO_BROWSER=1 in the environment: accepted addresses are then
-// logged and reported as opened, so tests and headless runs never start a browser.
+// setLaunchEnabled(false) or LUMARET_NO_BROWSER=1 in the environment, and is always off once
+// setHeadless(true): accepted addresses are then logged and reported as opened, so tests and
+// headless runs never start a browser.
 //
-// Web view: the desktop has none; the first address given after showWebView opens in the
-// browser (subject to the same switch), later ones until removeWebView are only logged.
+// Web view: the desktop has none; the host draws its place. The first address given after
+// showWebView opens in the browser (subject to the same switch), later ones until removeWebView
+// are only logged.
 //
-// Social plug-in: every request logs one line and answers NotAvailable on the next tick.
+// Social plug-in: every request is recorded, logs one line and answers NotAvailable on the next
+// tick.
 
 #include <optional>
 #include <string>
@@ -21,6 +24,14 @@
 
 namespace engine {
 
+// One request to the social plug-in, its arguments under their names in SocialPlugin.h.
+struct SocialCall {
+  std::string op;  // "logIn", "postOnWall", "tweet" or "sendEmail"
+  std::vector<std::pair<std::string, std::string>> texts;  // the text arguments, in order
+  std::optional<bool> interactive;                         // logIn
+  std::optional<std::vector<std::string>> recipients;      // sendEmail
+};
+
 class DesktopSocialPlugin final : public SocialPlugin {
  public:
   void logIn(bool interactive, SocialCallback done) override;
@@ -29,6 +40,17 @@ class DesktopSocialPlugin final : public SocialPlugin {
              SocialCallback done) override;
   void sendEmail(const std::string& subject, const std::string& htmlBody,
                  const std::vector<std::string>& recipients, SocialCallback done) override;
+
+  const std::vector<SocialCall>& calls() const { return calls_; }
+
+ private:
+  std::vector<SocialCall> calls_;
+};
+
+// The web view the application asked for: window pixels, y-down from the top left.
+struct DesktopWebView {
+  float x = 0, y = 0, width = 0, height = 0;
+  std::string address;  // the last openable address given since it was shown; "" before
 };
 
 class DesktopPlatformBridge final : public PlatformBridge {
@@ -44,8 +66,12 @@ class DesktopPlatformBridge final : public PlatformBridge {
 
   // Overrides LUMARET_NO_BROWSER either way.
   void setLaunchEnabled(bool enabled) { launchEnabled_ = enabled; }
-  // The set value, else false when LUMARET_NO_BROWSER is set to anything but "" or "0".
+  // False when headless; else the set value, else false when LUMARET_NO_BROWSER is set to
+  // anything but "" or "0".
   bool isLaunchEnabled() const;
+  // A run without a window never starts a browser, whatever else says.
+  void setHeadless(bool headless) { headless_ = headless; }
+  bool isHeadless() const { return headless_; }
 
   // The host's SDL_Window (as void* so that this library need not know the host); null for
   // none. Not owned.
@@ -53,13 +79,24 @@ class DesktopPlatformBridge final : public PlatformBridge {
 
   // Every message box shown so far, (title, text), in order (the host's dump lists them).
   const std::vector<std::pair<std::string, std::string>>& messages() const { return messages_; }
+  // The web view shown now; empty when none is.
+  const std::optional<DesktopWebView>& webView() const { return webView_; }
+  // True when a web view is shown and holds the window point (pixels, y-down), edges included.
+  bool webViewCovers(float x, float y) const;
+  // Every address openUrl accepted (the web view's among them), in order.
+  const std::vector<std::string>& opened() const { return opened_; }
+  int vibrations() const { return vibrations_; }
+  const std::vector<SocialCall>& socialCalls() const { return social_.calls(); }
 
  private:
   std::vector<std::pair<std::string, std::string>> messages_;
+  std::vector<std::string> opened_;
   std::optional<bool> launchEnabled_;
+  bool headless_ = false;
   void* window_ = nullptr;
-  bool webViewShown_ = false;
+  std::optional<DesktopWebView> webView_;
   bool webViewOpened_ = false;
+  int vibrations_ = 0;
   DesktopSocialPlugin social_;
 };
 

@@ -42,6 +42,13 @@ void RecordingSocialPlugin::sendEmail(const std::string& subject, const std::str
   record(std::move(call), std::move(done));
 }
 
+Sprite* RecordingSocialPlugin::spriteFromPhoto(const std::string& path) {
+  Call call{Op::SpriteFromPhoto};
+  call.path = path;
+  calls_.push_back(std::move(call));
+  return SocialPlugin::spriteFromPhoto(path);
+}
+
 std::size_t RecordingSocialPlugin::count(Op op) const {
   return std::size_t(std::count_if(calls_.begin(), calls_.end(),
                                    [op](const Call& c) { return c.op == op; }));

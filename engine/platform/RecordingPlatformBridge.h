@@ -2,7 +2,9 @@
 // A bridge for tests: every call is written down with its arguments, nothing reaches the
 // system. openUrl and updateWebViewUrl give the same verdict as the desktop (isOpenableAddress)
 // without logging. The social plug-in keeps each request's callback until the test answers it;
-// the answer then arrives, like a real one, at the next main-thread tick.
+// the answer then arrives, like a real one, at the next main-thread tick. Its events are played
+// with emitEvent (SocialPlugin), at once; the sprite from a photo is written down and then made
+// as the base plug-in makes it.
 
 #include <cstddef>
 #include <deque>
@@ -16,7 +18,7 @@ namespace engine {
 
 class RecordingSocialPlugin final : public SocialPlugin {
  public:
-  enum class Op { LogIn, PostOnWall, Tweet, SendEmail };
+  enum class Op { LogIn, PostOnWall, Tweet, SendEmail, SpriteFromPhoto };
   struct Call {
     Op op;
     bool interactive = false;  // LogIn
@@ -26,6 +28,7 @@ class RecordingSocialPlugin final : public SocialPlugin {
     std::string subject{};     // SendEmail
     std::string htmlBody{};    // SendEmail
     std::vector<std::string> recipients{};  // SendEmail
+    std::string path{};        // SpriteFromPhoto
   };
 
   void logIn(bool interactive, SocialCallback done) override;
@@ -34,6 +37,7 @@ class RecordingSocialPlugin final : public SocialPlugin {
              SocialCallback done) override;
   void sendEmail(const std::string& subject, const std::string& htmlBody,
                  const std::vector<std::string>& recipients, SocialCallback done) override;
+  Sprite* spriteFromPhoto(const std::string& path) override;
 
   const std::vector<Call>& calls() const { return calls_; }
   std::size_t count(Op op) const;

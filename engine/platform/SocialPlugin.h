@@ -5,12 +5,19 @@
 // (during a scheduler tick, never inside the request call), so a callback may safely change
 // the scene. A callback that refers to a node should hold it (RefPtr) or check that it is
 // still there.
+//
+// Besides the answers, the plug-in reports events of its own (a session opened, a photo of the
+// user arrived, ...) to one listener, which it does not own: a destroyed listener is noticed and
+// gets nothing, so a page that leaves need not trust its own clean-up.
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace engine {
+
+class Sprite;
 
 enum class SocialStatus : int {
   Done = 0,
@@ -35,6 +42,31 @@ struct WallPost {
   std::string linkUrl;       // where a tap on the post leads (a deep link into the application)
 };
 
+// The seven events of the plug-in, as the share page answers them. Statuses are the plug-in's
+// own codes; `code` of a photo post is the service's HTTP response code.
+class SocialEventListener {
+ public:
+  SocialEventListener() = default;
+  // A copy is another listener: a plug-in holding the original does not send to the copy.
+  SocialEventListener(const SocialEventListener&) {}
+  SocialEventListener& operator=(const SocialEventListener&) { return *this; }
+  virtual ~SocialEventListener() = default;
+
+  virtual void fbSessionCallback(int status) { (void)status; }
+  virtual void fbMessageCallback(int status, const std::string& text) { (void)status, (void)text; }
+  virtual void fbPageLikeCallback(int status) { (void)status; }
+  // `path`: a local file holding the user's photo.
+  virtual void fbUserPhotoCallback(const std::string& path) { (void)path; }
+  virtual void fbSendRequestCallback(int status) { (void)status; }
+  virtual void fbPostPhotoCallback(int code, const std::string& text) { (void)code, (void)text; }
+  virtual void fbIncomingRequestCallback(int status) { (void)status; }
+
+ private:
+  friend class SocialPlugin;
+  // Plug-ins hold it weakly: it expires with the listener.
+  std::shared_ptr<int> alive_ = std::make_shared<int>(0);
+};
+
 class SocialPlugin {
  public:
   virtual ~SocialPlugin() = default;
@@ -49,9 +81,30 @@ class SocialPlugin {
   virtual void sendEmail(const std::string& subject, const std::string& htmlBody,
                          const std::vector<std::string>& recipients, SocialCallback done) = 0;
 
+  // A sprite showing the picture at `path` (autoreleased, anchor at the centre); an empty sprite
+  // (no texture, zero size) when the file does not load. Never null unless the engine cannot
+  // make a node.
+  virtual Sprite* spriteFromPhoto(const std::string& path);
+
+  // Events go to `listener` from now on (null: to nobody), until it is destroyed or replaced.
+  // Not owned. This and the next three: main thread only.
+  void setEventListener(SocialEventListener* listener);
+  // Stops the events only when `listener` is the one they go to, so a page that leaves does not
+  // cut off the page that took its place.
+  void removeEventListener(const SocialEventListener* listener);
+  // The listener, or null when none is set or it has been destroyed since.
+  SocialEventListener* eventListener() const;
+  // Runs `event` on the listener now; false (nothing run) when there is none. Hosts call it on
+  // the main thread with the platform's event; tests call it to play one.
+  bool emitEvent(const std::function<void(SocialEventListener&)>& event);
+
   // Queues `done(answer)` for the next main-thread tick; a null callback is dropped.
   // Thread-safe.
   static void deliver(SocialCallback done, SocialAnswer answer);
+
+ private:
+  SocialEventListener* listener_ = nullptr;
+  std::weak_ptr<int> listenerAlive_;
 };
 
 }  // namespace engine

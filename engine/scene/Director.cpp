@@ -228,6 +228,7 @@ void Director::drawTo(Renderer& renderer) {
   AffineTransform identity;
   if (running_) running_->visit(renderer, identity);
   if (notificationNode_) notificationNode_->visit(renderer, identity);
+  if (overlayPainter_) overlayPainter_(renderer);
   renderer.endFrame();
 }
 

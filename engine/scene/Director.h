@@ -13,6 +13,7 @@
 // repeating callbacks, main-thread tasks); the pending scene switch; drawing of the running
 // scene and then the notification node; draining of the autorelease pool.
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,9 @@ class Director {
   uint64_t frameCount() const { return frames_; }
   // Draws the running scene and the notification node into `renderer`, changing nothing.
   void drawTo(Renderer& renderer);
+  // Drawn last by every drawTo, window and offscreen alike (a host's stand-ins for native
+  // views that lie above the frame); empty for none. Forgotten by reset().
+  void setOverlayPainter(std::function<void(Renderer&)> painter) { overlayPainter_ = std::move(painter); }
 
   // --- input ----------------------------------------------------------------------------------
   // Queues a touch event for the next frame; `location` is in y-up window pixels.
@@ -129,6 +133,7 @@ class Director {
   bool ended_ = false;
   bool hasView_ = false;
   uint64_t frames_ = 0;
+  std::function<void(Renderer&)> overlayPainter_;
 
   struct QueuedTouch {
     TouchPhase phase;

@@ -2,6 +2,7 @@
 // static natives of the activity class (com.vorlix.lumaret.Ostrelin):
 //   static native void nativeInit(int width, int height);  // surface size in pixels
 //   static native int nativeLaunchCount();
+//   static native void nativeSocialAnswer(long id, int status, String detail);  // any thread
 // No C++ exception may cross into the VM, so each entry catches everything.
 
 #include <jni.h>
@@ -12,6 +13,7 @@
 #include "engine/platform/PlatformBridge.h"
 #include "hosts/android/JavaVm.h"
 #include "hosts/android/JniPlatformBridge.h"
+#include "hosts/android/JniText.h"
 #include "source/shell/Entry.h"
 
 extern "C" {
@@ -50,6 +52,17 @@ JNIEXPORT jint JNICALL Java_com_vorlix_lumaret_Ostrelin_nativeLaunchCount(JNIEnv
     return jint(shell::launchCount());
   } catch (...) {
     return 0;
+  }
+}
+
+JNIEXPORT void JNICALL Java_com_vorlix_lumaret_Ostrelin_nativeSocialAnswer(JNIEnv* env, jclass,
+                                                                          jlong id, jint status,
+                                                                          jstring detail) {
+  try {
+    android::JniPlatformBridge::instance().jniSocial().answer(
+        id, status, android::stringFromJava(env, detail));
+  } catch (...) {
+    engine::log("social: an answer for request %lld was lost", static_cast<long long>(id));
   }
 }
 

@@ -12,28 +12,17 @@
 // Any thread may call; one the VM does not know is attached (see JavaVm.h). Without a VM every
 // request logs one line and does nothing.
 //
-// Social plug-in: Android has none connected; every request logs one line and answers
-// NotAvailable on the next main-thread tick.
+// The social plug-in goes to the activity as well (see JniSocialPlugin.h); README.md here says
+// what the activity owes the library.
 
 #include <jni.h>
 
 #include <string>
-#include <vector>
 
 #include "engine/platform/PlatformBridge.h"
+#include "hosts/android/JniSocialPlugin.h"
 
 namespace android {
-
-class JniSocialPlugin final : public engine::SocialPlugin {
- public:
-  void logIn(bool interactive, engine::SocialCallback done) override;
-  void postOnWall(const engine::WallPost& post, engine::SocialCallback done) override;
-  void tweet(const std::string& message, const std::string& picturePath,
-             engine::SocialCallback done) override;
-  void sendEmail(const std::string& subject, const std::string& htmlBody,
-                 const std::vector<std::string>& recipients,
-                 engine::SocialCallback done) override;
-};
 
 class JniPlatformBridge final : public engine::PlatformBridge {
  public:
@@ -52,6 +41,8 @@ class JniPlatformBridge final : public engine::PlatformBridge {
   // Logged (title and text) when the activity has no showMessageBox.
   void showMessageBox(const std::string& title, const std::string& text) override;
   engine::SocialPlugin& social() override { return social_; }
+  // The same plug-in, for the native that carries Java's answers.
+  JniSocialPlugin& jniSocial() { return social_; }
 
   // `value` truncated toward zero; NaN gives 0, values beyond the int range the nearest end.
   static jint toJavaInt(float value);

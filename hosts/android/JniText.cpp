@@ -11,6 +11,27 @@ constexpr char16_t kReplacement = 0xFFFD;
 
 bool isContinuation(unsigned char c) { return (c & 0xC0) == 0x80; }
 
+void appendUtf8(std::string& out, char32_t value) {
+  if (value < 0x80) {
+    out.push_back(char(value));
+  } else if (value < 0x800) {
+    out.push_back(char(0xC0 | (value >> 6)));
+    out.push_back(char(0x80 | (value & 0x3F)));
+  } else if (value < 0x10000) {
+    out.push_back(char(0xE0 | (value >> 12)));
+    out.push_back(char(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (value & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (value >> 18)));
+    out.push_back(char(0x80 | ((value >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((value >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (value & 0x3F)));
+  }
+}
+
+bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 }  // namespace
 
 std::u16string utf16FromUtf8(std::string_view text) {
@@ -96,6 +117,37 @@ jstring newJavaString(JNIEnv* env, std::string_view text) {
     return nullptr;
   }
   return made;
+}
+
+std::string utf8FromUtf16(std::u16string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char16_t unit = text[i];
+    if (isHighSurrogate(unit) && i + 1 < text.size() && isLowSurrogate(text[i + 1])) {
+      appendUtf8(out, 0x10000 + ((char32_t(unit) - 0xD800) << 10) + (text[i + 1] - 0xDC00));
+      ++i;
+    } else if (isHighSurrogate(unit) || isLowSurrogate(unit)) {
+      appendUtf8(out, kReplacement);
+    } else {
+      appendUtf8(out, unit);
+    }
+  }
+  return out;
+}
+
+std::string stringFromJava(JNIEnv* env, jstring text) {
+  if (!text) return {};
+  const jsize length = env->GetStringLength(text);
+  std::u16string units(std::size_t(length > 0 ? length : 0), u'\0');
+  static_assert(sizeof(jchar) == sizeof(char16_t));
+  env->GetStringRegion(text, 0, jsize(units.size()), reinterpret_cast<jchar*>(units.data()));
+  if (env->ExceptionCheck()) {
+    env->ExceptionClear();
+    engine::log("java: cannot read a string of %zu characters", units.size());
+    return {};
+  }
+  return utf8FromUtf16(units);
 }
 
 }  // namespace android

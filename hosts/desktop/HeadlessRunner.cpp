@@ -18,6 +18,7 @@
 #include "engine/scene/Node.h"
 #include "engine/scene/Scene.h"
 #include "engine/ui/EditBox.h"
+#include "hosts/desktop/LaunchActions.h"
 #include "source/exercise/PreschoolField.h"
 #include "source/exercise/PreschoolKey.h"
 #include "source/exercise/PreschoolKeyboard.h"
@@ -51,6 +52,8 @@ int HeadlessRunner::run(std::istream& in) {
 }
 
 void HeadlessRunner::touch(int phase, float x, float y) {
+  // A shown web view takes the touch, as on a device; no frame is drawn for it either.
+  if (!gate_.pass(TouchPhase(phase), x, y)) return;
   Director& d = Director::instance();
   // Window pixels from the top-left corner to the engine's y-up space.
   d.dispatchTouch(TouchPhase(phase), {x, d.getWinSize().height - y});
@@ -218,10 +221,38 @@ std::string HeadlessRunner::dumpJson() {
   } else {
     w.null();
   }
-  // What the platform was asked to show so far.
-  w.key("platform").beginObject().key("messages").beginArray();
-  if (auto* desktop = dynamic_cast<engine::DesktopPlatformBridge*>(&engine::PlatformBridge::shared()))
+  // What the platform was asked for so far.
+  w.key("platform").beginObject();
+  const engine::DesktopPlatformBridge* desktop = desktopBridge();
+  w.key("webView");
+  if (desktop && desktop->webView()) {
+    const engine::DesktopWebView& v = *desktop->webView();
+    w.beginObject().key("box").beginArray().value(double(v.x)).value(double(v.y)).value(double(v.width))
+        .value(double(v.height)).endArray().key("address").value(v.address).endObject();
+  } else {
+    w.null();
+  }
+  w.key("opened").beginArray();
+  if (desktop)
+    for (const std::string& address : desktop->opened()) w.value(address);
+  w.endArray().key("vibrations").value(desktop ? desktop->vibrations() : 0);
+  w.key("messages").beginArray();
+  if (desktop)
     for (const auto& [title, text] : desktop->messages()) w.beginArray().value(title).value(text).endArray();
+  w.endArray().key("social").beginArray();
+  if (desktop) {
+    for (const engine::SocialCall& call : desktop->socialCalls()) {
+      w.beginObject().key("op").value(call.op);
+      if (call.interactive) w.key("interactive").value(*call.interactive);
+      for (const auto& [name, text] : call.texts) w.key(name).value(text);
+      if (call.recipients) {
+        w.key("recipients").beginArray();
+        for (const std::string& r : *call.recipients) w.value(r);
+        w.endArray();
+      }
+      w.endObject();
+    }
+  }
   w.endArray().endObject();
   w.endObject();
   return w.str();
@@ -358,6 +389,10 @@ bool HeadlessRunner::execute(const ScriptCommand& c, std::string& error) {
       out_ << w.str() << '\n';
       return true;
     }
+    case K::Back:
+      pressBackKey();
+      d.drawScene();  // the scene below takes over, no time passes
+      return true;
     case K::ShowAnswer: {
       Question* question = runningQuestion();
       if (!question) {

@@ -9,6 +9,7 @@
 
 #include "engine/base/Clock.h"
 #include "hosts/desktop/Script.h"
+#include "hosts/desktop/WebViewPlace.h"
 
 class Question;
 namespace engine {
@@ -44,7 +45,9 @@ class HeadlessRunner {
   bool execute(const ScriptCommand& command, std::string& error);
   bool quitRequested() const { return quit_; }
 
-  // The running scene and the notification node as one JSON document.
+  // The running scene, the notification node and what the platform was asked for ("platform":
+  // the desktop bridge's web view, opened addresses, vibrations, message boxes and social
+  // calls, all since the start) as one JSON document.
   static std::string dumpJson();
   // The first visible node bound to (scene, element), searched depth-first in child order
   // through the running scene, then the notification node; null when none.
@@ -74,6 +77,7 @@ class HeadlessRunner {
   std::ostream& out_;
   std::ostream& err_;
   bool quit_ = false;
+  WebViewTouchGate gate_;
 };
 
 }  // namespace host

@@ -103,7 +103,7 @@ std::string hostUsage() {
       "  open levels [P] | open showcase widgets|alert |\n"
       "  open signup K V | open picker dept|level|optin|address | command NAME |\n"
       "  tap-field TAG | drag-field TAG TARGET [DX DY] | wait [SECONDS] |\n"
-      "  type TEXT | key return|backspace | show-answer | update-content | paths | quit\n"
+      "  type TEXT | key return|backspace | show-answer | update-content | paths | back | quit\n"
       "  (X Y in window pixels from the top-left corner; # starts a comment; notify hands the rest\n"
       "  of its line to the running application as a notification payload; advance at most 86400;\n"
       "  wait waits in real time, at most SECONDS (10, the most), until the HTTP client has nothing\n"
@@ -114,7 +114,10 @@ std::string hostUsage() {
       "  in steps and lets go at TARGET's centre moved by DX DY pixels; type puts the rest of its\n"
       "  line into the focused edit box, or else taps each character's key of the on-screen\n"
       "  keyboard; key return|backspace goes to the focused edit box; show-answer has the running\n"
-      "  question show its right answer)\n";
+      "  question show its right answer; back is the device's back key, as Escape in the window:\n"
+      "  it pops the top scene when one remains below; dump's \"platform\" lists the web view shown\n"
+      "  (its box and address), the addresses opened, vibrations, message boxes and social calls;\n"
+      "  a touch begun inside the web view's box does not reach the scene)\n";
   return u;
 }
 

@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/TransitionScene.h"
@@ -17,6 +18,7 @@
 #include "source/exercise/CompanionsTestScene.h"
 #include "source/exercise/FieldTestScene.h"
 #include "source/shell/Application.h"
+#include "source/shell/KivoDirector.h"
 #include "source/signup/KivoForms.h"
 #include "source/timer/Home.h"
 
@@ -143,6 +145,16 @@ bool runNamedCommand(const std::string& name, std::string& error) {
     return false;
   }
   return true;
+}
+
+bool pressBackKey() {
+  engine::Director& director = engine::Director::instance();
+  engine::Scene* running = director.getRunningScene();
+  if (running != director.currentScene() || dynamic_cast<engine::TransitionScene*>(running)) {
+    engine::log("back key: ignored during a scene change");
+    return false;
+  }
+  return KivoDirector::popScene();
 }
 
 LaunchActions::LaunchActions(bool hasOpen, OpenTarget open, std::vector<std::string> commands, bool updateContent)

@@ -26,6 +26,11 @@ bool openTarget(const OpenTarget& target, std::string& error);
 bool runNamedCommand(const std::string& name, std::string& error);
 // True when `name` is one of the application's press commands.
 bool isNamedCommand(const std::string& name);
+// The device's back key (headless `back`, the window's Escape): KivoDirector::popScene() when a
+// scene remains below the top, else nothing. Ignored while a scene change is under way, as
+// touches are: a pop then would leave the incoming scene entered on no stack. True when it
+// popped.
+bool pressBackKey();
 
 class LaunchActions {
  public:

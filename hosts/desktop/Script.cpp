@@ -293,6 +293,7 @@ bool parseScriptLine(const std::string& line, ScriptCommand& out, std::string& e
                                 {"show-answer", K::ShowAnswer},
                                 {"update-content", K::UpdateContent},
                                 {"paths", K::Paths},
+                                {"back", K::Back},
                                 {"background", K::Background},
                                 {"foreground", K::Foreground},
                                 {"quit", K::Quit}};

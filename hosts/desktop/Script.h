@@ -55,6 +55,7 @@ struct ScriptCommand {
     Key,        // key return|backspace: to the focused edit box
     UpdateContent,  // update-content: Application::getAppDatabase()
     Paths,          // paths: the search paths, one JSON array on one line
+    Back,           // back: the device's back key (pops the top scene when one remains below)
   };
   Kind kind = Kind::Nothing;
   float x = 0, y = 0;          // window pixels, top-left origin

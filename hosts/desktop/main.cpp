@@ -29,6 +29,7 @@
 #include "hosts/desktop/HeadlessRunner.h"
 #include "hosts/desktop/HostOptions.h"
 #include "hosts/desktop/LaunchActions.h"
+#include "hosts/desktop/WebViewPlace.h"
 #include "source/shell/Application.h"
 #include "source/shell/Entry.h"
 #include "source/timer/Home.h"
@@ -93,7 +94,13 @@ void printProfile(const host::HostOptions& o) {
 int runHeadless(const host::HostOptions& o) {
   ManualClock clock(o.hasNow ? o.now : double(SystemClock().now()));
   Clock::setCurrent(&clock);
+  DesktopPlatformBridge bridge;
+  bridge.setHeadless(true);
+  PlatformBridge::setShared(&bridge);
   Director& director = Director::instance();
+  // Screenshots show the web view's place as the window does.
+  host::WebViewPlace place;
+  director.setOverlayPainter(place.painter());
   shell::rendererInit(o.width, o.height, launchPayload(o));
 
   std::unique_ptr<SdlRenderer> offscreen;
@@ -128,16 +135,21 @@ int runHeadless(const host::HostOptions& o) {
     status = runner.run(std::cin);
   } else {
     std::ifstream script(o.scriptFile);
-    if (!script) {
+    if (script) {
+      status = runner.run(script);
+    } else {
+      // Still through the teardown below: the director and the shared bridge refer to locals.
       std::cerr << "cannot read the script " << o.scriptFile << std::endl;
-      return 2;
+      status = 2;
     }
-    status = runner.run(script);
   }
   if (actionsFailed && status == 0) status = 2;
   dropRequests();
   Director::reset();
+  place.clear();
+  offscreen.reset();
   UserDefault::instance().flush();
+  PlatformBridge::setShared(nullptr);
   Clock::setCurrent(nullptr);
   return status;
 }
@@ -165,11 +177,14 @@ int runWindow(const host::HostOptions& o) {
 
   Director& director = Director::instance();
   director.setRenderer(renderer.get());
+  host::WebViewPlace place;
+  director.setOverlayPainter(place.painter());
   shell::rendererInit(o.width, o.height, launchPayload(o));
 
   host::LaunchActions actions(o.hasOpen, o.open, o.commands, o.updateContent);
   Uint64 last = SDL_GetPerformanceCounter();
   bool down = false;
+  host::WebViewTouchGate gate;  // the web view takes the touches that begin on it
   // Text input (and an input method's window) only while an edit box has focus; SDL starts
   // with it on.
   SDL_StopTextInput();
@@ -187,24 +202,29 @@ int runWindow(const host::HostOptions& o) {
         case SDL_MOUSEBUTTONDOWN:
           if (e.button.button == SDL_BUTTON_LEFT) {
             down = true;
-            director.queueTouch(TouchPhase::Began, {float(e.button.x), h - float(e.button.y)});
+            if (gate.pass(TouchPhase::Began, float(e.button.x), float(e.button.y)))
+              director.queueTouch(TouchPhase::Began, {float(e.button.x), h - float(e.button.y)});
           }
           break;
         case SDL_MOUSEMOTION:
-          if (down) director.queueTouch(TouchPhase::Moved, {float(e.motion.x), h - float(e.motion.y)});
+          if (down && gate.pass(TouchPhase::Moved, float(e.motion.x), float(e.motion.y)))
+            director.queueTouch(TouchPhase::Moved, {float(e.motion.x), h - float(e.motion.y)});
           break;
         case SDL_MOUSEBUTTONUP:
           if (e.button.button == SDL_BUTTON_LEFT && down) {
             down = false;
-            director.queueTouch(TouchPhase::Ended, {float(e.button.x), h - float(e.button.y)});
+            if (gate.pass(TouchPhase::Ended, float(e.button.x), float(e.button.y)))
+              director.queueTouch(TouchPhase::Ended, {float(e.button.x), h - float(e.button.y)});
           }
           break;
         case SDL_TEXTINPUT:
           EditBox::insertText(e.text.text);
           break;
         case SDL_KEYDOWN:
-          // Only the edit box's keys; Escape and the rest do nothing here.
-          if (e.key.keysym.sym == SDLK_BACKSPACE) {
+          // The edit box's keys, and Escape as the device's back key.
+          if ((e.key.keysym.sym == SDLK_ESCAPE || e.key.keysym.sym == SDLK_AC_BACK) && !e.key.repeat) {
+            host::pressBackKey();
+          } else if (e.key.keysym.sym == SDLK_BACKSPACE) {
             EditBox::deleteBackward();
           } else if ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) && !e.key.repeat) {
             EditBox::pressReturn();
@@ -246,6 +266,7 @@ int runWindow(const host::HostOptions& o) {
   }
   dropRequests();
   Director::reset();
+  place.clear();  // its label's texture goes before the renderer
   UserDefault::instance().flush();
   SoundEngine::setShared(nullptr);
   PlatformBridge::setShared(nullptr);

@@ -1,7 +1,7 @@
 #pragma once
 // Page sync: a node that is never added to a scene. It enters itself so that its actions run,
 // and a moment after it is made asks the page hooks for the pages it keeps fresh. The hooks
-// fetch nothing yet; the node holds itself until its sequence has run, then lets go.
+// fetch nothing yet; the node is held until its sequence has run, then let go.
 
 #include <string>
 

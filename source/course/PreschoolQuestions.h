@@ -40,7 +40,7 @@ class PreschoolQuestions : public KivoLayer, public KivoButtonDelegate, public K
   // Does nothing: a question lets go of its overlay on its own exit.
   void willFinish() override {}
   void touchFinished(const std::string& name, engine::Touch* touch, engine::Event* event) override;
-  virtual bool haveWillFinish() { return false; }
+  bool haveWillFinish() override { return false; }
   // The mascot's "go on": stops the sound, the question's actions and its spoken sound, then
   // runs the "next" navigation.
   virtual void mascotIterate();

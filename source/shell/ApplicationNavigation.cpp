@@ -1,9 +1,5 @@
 // The press commands of the selector file, the navigation operations behind them and the
 // redirection a notification payload asks for.
-//
-// Screens that arrive with later subsystems (info pages, sharing, the reset dialog, the sign-up
-// form) are not built yet: their operations write one line naming what they would open and
-// change nothing.
 
 #include <cjson/cJSON.h>
 
@@ -22,11 +18,13 @@
 #include "source/course/SpecialSectionParents.h"
 #include "source/exercise/FoliaExplanation.h"
 #include "source/layout/KivoDesigner.h"
+#include "source/share/ShareMe.h"
 #include "source/shell/Application.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/KivoDirector.h"
 #include "source/shell/KivoSoundSwitchDelegate.h"
 #include "source/signup/KivoForms.h"
+#include "source/signup/PreschoolInfoCat.h"
 #include "source/widgets/KivoHandleReset.h"
 
 
@@ -36,18 +34,13 @@ namespace {
 
 constexpr float kTransitionSeconds = 0.4f;
 
-void noScene(const char* what) { log("navigation: no scene '%s' yet", what); }
-void notConnected(const char* what) { log("navigation: no '%s' yet", what); }
+// The information pages open without a transition; each shows its web view once entered.
+void openInfoPage(const char* page) {
+  Application::pushNavigationScene(PreschoolInfoCat::scene(page), Application::NavigationTransition::None);
+}
 
 // The sound toggle changes the icon of the menu button that was pressed, if it was one.
 KivoSoundSwitchDelegate* asSoundSwitch(Node* node) { return dynamic_cast<KivoSoundSwitchDelegate*>(node); }
-
-// ShareMe::operationShareOn(network), once sharing exists.
-void shareOn(int network) {
-  static const char* const names[] = {"ShareMe::operationShareOn(1)", "ShareMe::operationShareOn(2)",
-                                      "ShareMe::operationShareOn(3)"};
-  if (network >= 1 && network <= 3) notConnected(names[network - 1]);
-}
 
 void goNextQuestion() {
   if (Application::currentQuestion < INT_MAX) ++Application::currentQuestion;
@@ -64,9 +57,9 @@ const Command kCommands[] = {
     {"GoBack", [](Node*) { Application::operationGoBack(); }},
     {"GoHome", [](Node*) { Application::operationGoHome(); }},
     {"ShareApp", [](Node*) { Application::operationShareApp(); }},
-    {"ShareFacebook", [](Node*) { shareOn(1); }},
-    {"ShareTwitter", [](Node*) { shareOn(2); }},
-    {"ShareMail", [](Node*) { shareOn(3); }},
+    {"ShareFacebook", [](Node*) { ShareMe::operationShareOn(1); }},
+    {"ShareTwitter", [](Node*) { ShareMe::operationShareOn(2); }},
+    {"ShareMail", [](Node*) { ShareMe::operationShareOn(3); }},
     {"GoToInfo", [](Node*) { Application::operationGoToInfo(); }},
     {"GoToInfoExpressions", [](Node*) { Application::operationGoToInfoExpressions(); }},
     {"GoToInfoVerbes", [](Node*) { Application::operationGoToInfoVerbes(); }},
@@ -221,16 +214,16 @@ void Application::operationGoToParents() {
 void Application::operationGoToResults() {
   pushNavigationScene(Results::scene(), NavigationTransition::MoveInFromRight);
 }
-void Application::operationGoToGlossary() { noScene("PreschoolInfoCat(glossary)"); }       // none
-void Application::operationGoToInfo() { noScene("PreschoolInfoCat(info)"); }               // none
+void Application::operationGoToGlossary() { openInfoPage("glossary"); }
+void Application::operationGoToInfo() { openInfoPage("info"); }
 void Application::operationGoToSignUp() {  // none
   pushNavigationScene(KivoForms::scene(2, 1, nullptr, nullptr), NavigationTransition::None);
 }
-void Application::operationGoToInfoExpressions() { noScene("PreschoolInfoCat(expressions)"); }  // none
-void Application::operationGoToInfoVerbes() { noScene("PreschoolInfoCat(verbes)"); }       // none
-void Application::operationGoToAgenda() { noScene("PreschoolInfoCat(agenda)"); }           // none
-void Application::operationGoToIntro() { noScene("PreschoolInfoCat(intro)"); }             // none
-void Application::operationGoToCatalog() { noScene("PreschoolInfoCat(catalog)"); }         // none
+void Application::operationGoToInfoExpressions() { openInfoPage("expressions"); }
+void Application::operationGoToInfoVerbes() { openInfoPage("verbes"); }
+void Application::operationGoToAgenda() { openInfoPage("agenda"); }
+void Application::operationGoToIntro() { openInfoPage("intro"); }
+void Application::operationGoToCatalog() { openInfoPage("catalog"); }
 void Application::operationGoToIslands() {
   pushNavigationScene(FoliaIslandsPreview::scene(), NavigationTransition::PageTurnForward);
 }
@@ -238,9 +231,9 @@ void Application::operationGoLevels() {
   pushNavigationScene(PreschoolLevelsMenu::scene(curentRelativeChapter), NavigationTransition::PageTurnForward);
 }
 
-void Application::operationShareApp() {  // none
+void Application::operationShareApp() {
   log("share app");
-  noScene("ShareMe");
+  pushNavigationScene(ShareMe::scene(), NavigationTransition::None);
 }
 
 void Application::operationGoLink(const std::string&) {

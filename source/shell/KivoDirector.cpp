@@ -3,9 +3,27 @@
 #include "engine/base/Log.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/TransitionScene.h"
+#include "engine/base/Ref.h"
+#include "source/shell/KivoLayer.h"
 
 using engine::Director;
 using engine::Scene;
+
+namespace {
+
+void finishTop() {
+  Scene* top = Director::instance().currentScene();
+  if (auto* transition = dynamic_cast<engine::TransitionScene*>(top)) top = transition->inScene();
+  if (!top) return;
+  // Copies: a layer's willFinish may change the scene's children.
+  const std::vector<engine::Node*> children = top->getChildren();
+  std::vector<engine::RefPtr<KivoLayer>> layers;
+  for (engine::Node* child : children)
+    if (auto* layer = dynamic_cast<KivoLayer*>(child); layer && layer->haveWillFinish()) layers.emplace_back(layer);
+  for (const engine::RefPtr<KivoLayer>& layer : layers) layer->willFinish();
+}
+
+}  // namespace
 
 Scene* KivoDirector::previousScene() { return Director::instance().previousScene(); }
 
@@ -17,6 +35,7 @@ bool KivoDirector::popScene(Scene* next) {
                 director.getSceneCount());
     return false;
   }
+  finishTop();
   director.popScene(next);
   return true;
 }
@@ -24,6 +43,7 @@ bool KivoDirector::popScene(Scene* next) {
 bool KivoDirector::popToRootScene() {
   Director& director = Director::instance();
   if (director.getSceneCount() < 2) return false;
+  finishTop();
   director.popToRootScene();
   return true;
 }

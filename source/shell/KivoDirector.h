@@ -2,6 +2,9 @@
 // The scene-stack operations the navigation relies on, over the engine's director. Unlike the
 // engine's plain pop, which ends the director when it removes the last scene, every pop here
 // first checks that a scene remains below the top and otherwise refuses with one log line.
+// A pop that goes ahead first calls willFinish() on the layers of the top scene (the incoming
+// scene of a transition still running there) that answer haveWillFinish(); the scenes below
+// the top have already left the screen when they were covered.
 
 #include <cstddef>
 

@@ -4,6 +4,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/base/Log.h"
@@ -88,6 +89,30 @@ TEST_F(BridgeWithoutVm, SocialRequestsAnswerNotAvailableOnTheNextTick) {
   EXPECT_EQ(lines.size(), 4u);
   engine::Director::instance().scheduler().update(0);
   EXPECT_EQ(answers, std::vector<engine::SocialStatus>(4, engine::SocialStatus::NotAvailable));
+}
+
+TEST(JniSocialPlugin, StatusesFromJavaOutsideTheKnownOnesCountAsFailed) {
+  const std::pair<jint, engine::SocialStatus> cases[] = {
+      {0, engine::SocialStatus::Done},         {1, engine::SocialStatus::Cancelled},
+      {2, engine::SocialStatus::Failed},       {3, engine::SocialStatus::NotAvailable},
+      {4, engine::SocialStatus::Failed},       {-1, engine::SocialStatus::Failed},
+      {std::numeric_limits<jint>::min(), engine::SocialStatus::Failed},
+  };
+  for (const auto& [status, expected] : cases)
+    EXPECT_EQ(JniSocialPlugin::statusFromJava(status), expected) << "status " << status;
+}
+
+// A request that never reached Java was answered already; Java cannot answer it a second time.
+TEST_F(BridgeWithoutVm, AnswersForRequestsNothingWaitsForAreDropped) {
+  JniSocialPlugin social;
+  int calls = 0;
+  social.logIn(true, [&](const engine::SocialAnswer&) { ++calls; });
+  engine::Director::instance().scheduler().update(0);
+  ASSERT_EQ(calls, 1);
+  for (jlong id : {jlong(0), jlong(1), jlong(2), jlong(-1), std::numeric_limits<jlong>::max()})
+    EXPECT_FALSE(social.answer(id, 0, "late")) << "id " << id;
+  engine::Director::instance().scheduler().update(0);
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "source/shell/Application.h"
 #include "source/shell/KivoDirector.h"
 #include "source/signup/KivoForms.h"
+#include "source/signup/PreschoolInfoCat.h"
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/Localization.h"
 #include "source/timer/Home.h"
@@ -379,7 +380,10 @@ TEST_F(QuestionTest, TheBannerOffersTheInfoPageOnceRegistered) {
   q = open({{"type", "Review"}, {"questions", "Lis."}});
   EXPECT_EQ(banner(q)->layoutElementName(), "banner2");
   q->touchFinished("banner2", nullptr, nullptr);
-  EXPECT_EQ(logsContaining("PreschoolInfoCat(info)"), 1u);
+  pushed = KivoDirector::currentScene();
+  auto* page = dynamic_cast<PreschoolInfoCat*>(pushed ? pushed->getChildByTag(1) : nullptr);
+  ASSERT_NE(page, nullptr) << "the information page is pushed";
+  EXPECT_EQ(page->getPageName(), "info");
 }
 
 // --- damaged dictionaries ---------------------------------------------------------------------

@@ -256,7 +256,7 @@ TEST_F(HostProgram, ALaunchPayloadAndLaterNotificationsReachTheApplication) {
                     "notify not json\ndump\n",
                     {"--notification", "'{\"element\":\"info\"}'"});
   ASSERT_EQ(r.status, 0) << r.err;
-  const std::size_t launch = r.err.find("navigation: no scene 'PreschoolInfoCat(info)' yet");
+  const std::size_t launch = r.err.find("info page info: web view at ");
   // "results" opens the section overview, which writes nothing.
   const std::size_t results = r.err.find("with notification:payload: {\"element\": \"results\"}\n"
                                          "lumaret: with notification:payload: {\"element\":\"home\"}");

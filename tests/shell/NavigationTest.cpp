@@ -19,6 +19,7 @@
 #include "source/shell/CollegeMenu.h"
 #include "source/shell/KivoDirector.h"
 #include "source/shell/KivoLayer.h"
+#include "source/signup/PreschoolInfoCat.h"
 #include "source/timer/Home.h"
 #include "source/widgets/JACModalAlert.h"
 #include "support/AppFixture.h"
@@ -127,9 +128,7 @@ TEST_P(CommandTable, ClicksStopsTheSpokenSoundThenRunsTheNamedOperation) {
   EXPECT_FALSE(Director::instance().isEnded());
 }
 
-const char* kNoScene = "navigation: no scene '";
-std::string noScene(const char* what) { return kNoScene + std::string(what) + "' yet"; }
-std::string notYet(const char* what) { return "navigation: no '" + std::string(what) + "' yet"; }
+const char* const kNoShareFile = "share: no Share.plist to share from; nothing shared";
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CommandTable,
@@ -137,21 +136,23 @@ INSTANTIATE_TEST_SUITE_P(
         // With no chapter open, a move through one goes home.
         CommandCase{"GoBack", {}, 1, -1},
         CommandCase{"GoHome", {}, 1, -1},
-        CommandCase{"ShareApp", {"share app", noScene("ShareMe")}, 2, -1},
-        CommandCase{"ShareFacebook", {notYet("ShareMe::operationShareOn(1)")}, 2, -1},
-        CommandCase{"ShareTwitter", {notYet("ShareMe::operationShareOn(2)")}, 2, -1},
-        CommandCase{"ShareMail", {notYet("ShareMe::operationShareOn(3)")}, 2, -1},
-        CommandCase{"GoToInfo", {noScene("PreschoolInfoCat(info)")}, 2, -1},
-        CommandCase{"GoToInfoExpressions", {noScene("PreschoolInfoCat(expressions)")}, 2, -1},
-        CommandCase{"GoToInfoVerbes", {noScene("PreschoolInfoCat(verbes)")}, 2, -1},
-        CommandCase{"GoToAgenda", {noScene("PreschoolInfoCat(agenda)")}, 2, -1},
-        CommandCase{"GoToIntro", {noScene("PreschoolInfoCat(intro)")}, 2, -1},
-        CommandCase{"GoToCatalog", {noScene("PreschoolInfoCat(catalog)")}, 2, -1},
+        // The share page and the shares themselves: tests/share/ShareMeTest.cpp.
+        CommandCase{"ShareApp", {"share app"}, 3, -1},
+        CommandCase{"ShareFacebook", {kNoShareFile}, 2, -1},
+        CommandCase{"ShareTwitter", {kNoShareFile}, 2, -1},
+        CommandCase{"ShareMail", {kNoShareFile}, 2, -1},
+        // The information pages (tests/signup/InfoPageFlowTest.cpp) push without a line.
+        CommandCase{"GoToInfo", {}, 3, -1},
+        CommandCase{"GoToInfoExpressions", {}, 3, -1},
+        CommandCase{"GoToInfoVerbes", {}, 3, -1},
+        CommandCase{"GoToAgenda", {}, 3, -1},
+        CommandCase{"GoToIntro", {}, 3, -1},
+        CommandCase{"GoToCatalog", {}, 3, -1},
         CommandCase{"ToogleSound", {}, 2, 0},
         CommandCase{"GoNextQuestion", {}, 1, -1},
         CommandCase{"GoNextQuestionR", {}, 1, -1},
         CommandCase{"GoResetQuestions", {"KivoHandleReset: no main layer (tag 100) to open the reset dialog on"}, 1, -1},
-        CommandCase{"GoToGlossary", {noScene("PreschoolInfoCat(glossary)")}, 2, -1},
+        CommandCase{"GoToGlossary", {}, 3, -1},
         // "GoToResults" pushes the section overview: tests/course/ResultsScenesTest.cpp.
         // "GoToEssentials", "GoToParents" and "GoToIslands" push their pages:
         // tests/course/MenuCommandsTest.cpp.
@@ -397,22 +398,23 @@ std::string padded(std::size_t bytes) {
   return "{\"element\":\"info\",\"pad\":\"" + std::string(bytes, 'x') + "\"}";
 }
 
-const Lines kInfo{noScene("PreschoolInfoCat(info)")};
+// The information page opens over the two scenes without a navigation line.
+const Lines kInfo{};
 
 INSTANTIATE_TEST_SUITE_P(
     Payloads, PayloadTable,
     ::testing::Values(
-        PayloadCase{"info", R"({"element":"info"})", kInfo, 2},
-        PayloadCase{"catalog", R"({"element":"catalog"})", {noScene("PreschoolInfoCat(catalog)")}, 2},
-        PayloadCase{"expressions", R"({"element":"expressions"})", {noScene("PreschoolInfoCat(expressions)")}, 2},
-        PayloadCase{"verbes", R"({"element":"verbes"})", {noScene("PreschoolInfoCat(verbes)")}, 2},
+        PayloadCase{"info", R"({"element":"info"})", kInfo, 3},
+        PayloadCase{"catalog", R"({"element":"catalog"})", {}, 3},
+        PayloadCase{"expressions", R"({"element":"expressions"})", {}, 3},
+        PayloadCase{"verbes", R"({"element":"verbes"})", {}, 3},
         PayloadCase{"results", R"({"element":"results"})", {}, 3},
         PayloadCase{"home", R"({"element":"home"})", {}, 1},
-        PayloadCase{"share", R"({"element":"share"})", {"share app", noScene("ShareMe")}, 2},
-        PayloadCase{"withOtherMembers", R"({"id":7,"element":"info","x":[1,{}]})", kInfo, 2},
-        PayloadCase{"escapedText", R"({"element":"\u0069nfo"})", kInfo, 2},
-        PayloadCase{"whitespaceAround", " \n\t{ \"element\" : \"info\" }\r\n ", kInfo, 2},
-        PayloadCase{"firstOfTwoKeys", R"({"element":"info","element":"home"})", kInfo, 2},
+        PayloadCase{"share", R"({"element":"share"})", {"share app"}, 3},
+        PayloadCase{"withOtherMembers", R"({"id":7,"element":"info","x":[1,{}]})", kInfo, 3},
+        PayloadCase{"escapedText", R"({"element":"\u0069nfo"})", kInfo, 3},
+        PayloadCase{"whitespaceAround", " \n\t{ \"element\" : \"info\" }\r\n ", kInfo, 3},
+        PayloadCase{"firstOfTwoKeys", R"({"element":"info","element":"home"})", kInfo, 3},
         PayloadCase{"capitalInfo", R"({"element":"Info"})", {}, 2},
         PayloadCase{"number5", R"({"element":5})", {}, 2},
         PayloadCase{"numberText5", R"({"element":"5"})", {}, 2},
@@ -434,10 +436,10 @@ INSTANTIATE_TEST_SUITE_P(
         PayloadCase{"arrayRoot", R"([{"element":"info"}])", {}, 2},
         PayloadCase{"stringRoot", R"("info")", {}, 2},
         PayloadCase{"empty", "", {}, 2},
-        PayloadCase{"largeUnderTheLimit", padded(60000), kInfo, 2},
+        PayloadCase{"largeUnderTheLimit", padded(60000), kInfo, 3},
         PayloadCase{"overTheLimit", padded(Application::kMaxNotificationPayloadBytes), {}, 2},
         PayloadCase{"hugeMegabytes", padded(8u << 20), {}, 2},
-        PayloadCase{"nestedBeside", "{\"element\":\"info\",\"d\":" + nested(300, "1") + "}", kInfo, 2},
+        PayloadCase{"nestedBeside", "{\"element\":\"info\",\"d\":" + nested(300, "1") + "}", kInfo, 3},
         PayloadCase{"tooDeepBeside", "{\"element\":\"info\",\"d\":" + nested(5000, "1") + "}", {}, 2},
         PayloadCase{"deepElement", "{\"element\":" + nested(900, "\"info\"") + "}", {}, 2}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -491,8 +493,11 @@ TEST_F(NavigationTest, ALaunchPayloadRedirectsOverTheHomeScene) {
   ASSERT_TRUE(app.applicationDidFinishLaunching(R"({"element":"info"})"));
   EXPECT_EQ(navigationLines(), kInfo) << "the splash redirects as it hands over";
   frames(1);
-  ASSERT_EQ(sceneCount(), 1u);
-  EXPECT_NE(Director::instance().getRunningScene()->getChildByTag(Home::kTag), nullptr);
+  ASSERT_EQ(sceneCount(), 2u);
+  EXPECT_NE(KivoDirector::rootScene()->getChildByTag(Home::kTag), nullptr);
+  auto* page = dynamic_cast<PreschoolInfoCat*>(Director::instance().getRunningScene()->getChildByTag(1));
+  ASSERT_NE(page, nullptr);
+  EXPECT_EQ(page->getPageName(), "info");
 }
 
 TEST_F(NavigationTest, ALaunchPayloadForHomeLeavesTheHomeSceneAlone) {

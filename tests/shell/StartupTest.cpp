@@ -156,7 +156,9 @@ TEST_F(LaunchTest, ANotificationPayloadGoesStraightToHomeWithoutAFade) {
   EXPECT_EQ(Application::notificationPayload, "{\"element\":\"info\"}");
   frames(1);
   EXPECT_EQ(dynamic_cast<TransitionScene*>(running()), nullptr);
-  EXPECT_NE(running()->getChildByTag(Home::kTag), nullptr);
+  // Home at the bottom, the page the payload names over it.
+  ASSERT_EQ(Director::instance().getSceneCount(), 2u);
+  EXPECT_NE(Director::instance().rootScene()->getChildByTag(Home::kTag), nullptr);
 }
 
 TEST_F(LaunchTest, BackgroundPausesEverythingAndForegroundResumesOnlyEffectsAndThePlayer) {

@@ -241,6 +241,17 @@ INSTANTIATE_TEST_SUITE_P(
               });
             },
             "tablet-wide", "universal/Scenes2.plist: logo#wide / logo.png: position for tablet", {"home"}},
+        // A button the page's web view would cover, and so take its touches.
+        Gap{"ButtonUnderWebView",
+            [](const std::string& c) {
+              editScenes(c, [](PlistDictionary& r) {
+                at(r, {"main:menubutton", "Positions", "parents"}).setString("tablet", "{50%,45%}");
+              });
+            },
+            "tablet",
+            "universal/Scenes2.plist: main:menubutton / parents: button under the web view ([402, 308, 220, 75] under "
+            "[307, 115, 716, 460])",
+            {"info"}},
         // The course's screens are booted like the others.
         Gap{"ResultsScene",
             [](const std::string& c) {

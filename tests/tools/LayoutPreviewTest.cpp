@@ -87,7 +87,9 @@ TEST_F(LayoutPreviewTest, EveryScreenIsDrawnAndBoxesDrawOverIt) {
                            "companions-girl-phone.png", "showcase-widgets-phone.png", "showcase-alert-phone.png",
                            "signup-1-phone.png", "signup-2-phone.png", "signup-3-phone.png", "signup-4-phone.png",
                            "signup-5-phone.png", "signup-1-address-phone.png", "picker-dept-phone.png",
-                           "picker-level-phone.png", "picker-optin-phone.png", "picker-address-phone.png"})
+                           "picker-level-phone.png", "picker-optin-phone.png", "picker-address-phone.png",
+                           "share-phone.png", "info-phone.png", "info-registered-phone.png",
+                           "info-parents-phone.png", "glossary-phone.png"})
     names.push_back(name);
   for (const tools::Screen& screen : tools::menuScreens(course.get())) names.push_back(screen.name + "-phone.png");
   // Twelve rows a sheet.

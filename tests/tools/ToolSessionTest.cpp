@@ -157,10 +157,12 @@ TEST(ToolSessionQuestions, EachIsOpenedOverTheHomeScreenAsTheCourseOpensIt) {
     EXPECT_EQ(screens.size(),
               tools::bootableScreens().size() + std::size_t(questions) + tools::menuScreens(Application::db.get()).size())
         << device;
-    const std::size_t homes = std::size_t(std::count_if(screens.begin(), screens.end(), [](const tools::Screen& s) {
-      return s.kind == tools::Screen::Kind::Home || s.kind == tools::Screen::Kind::Splash;
-    }));
-    EXPECT_EQ(screens[homes].name, "question-1-0") << device;
+    // The first screen after the leading home screens ("share", opened from home, comes later).
+    const auto afterHomes = std::find_if(screens.begin(), screens.end(), [](const tools::Screen& s) {
+      return s.kind != tools::Screen::Kind::Home && s.kind != tools::Screen::Kind::Splash;
+    });
+    ASSERT_NE(afterHomes, screens.end()) << device;
+    EXPECT_EQ(afterHomes->name, "question-1-0") << device;
   }
 
   // A pair the course lacks shows nothing.
@@ -283,7 +285,7 @@ TEST(ToolSessionDialogs, TheResetDialogOpensAndTheShowcasesArePushedOverTheHomeS
   ASSERT_NE(preset, nullptr);
   int shown = 0;
   for (const tools::Screen& screen : tools::bootableScreens()) {
-    const bool dialog = !screen.command.empty(), showcase = screen.kind == tools::Screen::Kind::Showcase;
+    const bool dialog = screen.command == "GoResetQuestions", showcase = screen.kind == tools::Screen::Kind::Showcase;
     if (!dialog && !showcase) continue;
     ++shown;
     session.launch(*preset, "fr");

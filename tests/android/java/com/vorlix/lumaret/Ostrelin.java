@@ -1,6 +1,7 @@
 package com.vorlix.lumaret;
 
 import java.util.ArrayList;
+import java.util.Arrays;
 import java.util.List;
 
 /**
@@ -10,6 +11,7 @@ import java.util.List;
 public class Ostrelin {
     static native void nativeInit(int width, int height);
     static native int nativeLaunchCount();
+    static native void nativeSocialAnswer(long id, int status, String detail);
 
     /** What getJavaActivity hands out; tests swap in other objects (or null). */
     static Object activity = new Ostrelin();
@@ -19,6 +21,12 @@ public class Ostrelin {
     static Thread lastVibrationThread;
     /** When set, the next vibrate throws (once). */
     static boolean throwOnVibrate;
+    /** The request id of the last social call. */
+    static long lastSocialId;
+    /** When 0 or more, each social call answers at once, on the calling thread, with it. */
+    static int answerAtOnce = -1;
+    /** When set, the next social call throws (once), after answering at once if asked to. */
+    static boolean throwOnSocial;
 
     public static Object getJavaActivity() {
         return activity;
@@ -52,5 +60,32 @@ public class Ostrelin {
 
     public void showMessageBox(String title, String text) {
         calls.add("showMessageBox " + title + "|" + text);
+    }
+
+    public void socialLogIn(boolean interactive, long id) {
+        social("socialLogIn " + interactive, id);
+    }
+
+    public void socialPostOnWall(String heading, String caption, String message, String description,
+                                 String badgeIcon, String link, long id) {
+        social("socialPostOnWall " + String.join("|", heading, caption, message, description, badgeIcon, link), id);
+    }
+
+    public void socialTweet(String message, String picture, long id) {
+        social("socialTweet " + message + "|" + picture, id);
+    }
+
+    public void socialSendEmail(String subject, String html, String[] recipients, long id) {
+        social("socialSendEmail " + subject + "|" + html + "|" + Arrays.toString(recipients), id);
+    }
+
+    private static void social(String call, long id) {
+        calls.add(call);
+        lastSocialId = id;
+        if (answerAtOnce >= 0) nativeSocialAnswer(id, answerAtOnce, "at once");
+        if (throwOnSocial) {
+            throwOnSocial = false;
+            throw new IllegalStateException("social plug-in broken");
+        }
     }
 }
