@@ -21,12 +21,15 @@ std::string format(const char* pattern, auto... args) {
 
 const char* deviceName(const DeviceValues& v) { return v.tablet ? "tablet" : "phone"; }
 
-std::string queryValue(const std::string& text) {
+}  // namespace
+
+std::string percentEncoded(std::string_view text, std::string_view alsoPlain) {
   static const char* hex = "0123456789ABCDEF";
   std::string out;
   for (unsigned char c : text) {
     const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                       c == '-' || c == '.' || c == '_' || c == '~';
+                       c == '-' || c == '.' || c == '_' || c == '~' ||
+                       alsoPlain.find(static_cast<char>(c)) != std::string_view::npos;
     if (plain) {
       out += static_cast<char>(c);
     } else {
@@ -37,8 +40,6 @@ std::string queryValue(const std::string& text) {
   }
   return out;
 }
-
-}  // namespace
 
 DeviceValues currentDeviceValues() {
   DeviceValues v;
@@ -69,7 +70,7 @@ std::string pageAddress(const std::string& base, const DeviceValues& v, const st
       base + format("/V3/appdata/?app=%s&platform=%s&version=%s&device=%s&dim=%fx%f&lang=%d", v.app.c_str(),
                     v.platform.c_str(), v.version.c_str(), deviceName(v), static_cast<double>(v.width),
                     static_cast<double>(v.height), v.lang);
-  return format("%s&page=%s", head.c_str(), queryValue(page).c_str());
+  return format("%s&page=%s", head.c_str(), percentEncoded(page).c_str());
 }
 
 }  // namespace content

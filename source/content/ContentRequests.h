@@ -3,6 +3,7 @@
 // application and device asks: pure, so that every address can be checked without a device.
 
 #include <string>
+#include <string_view>
 
 namespace content {
 
@@ -14,6 +15,10 @@ struct DeviceValues {
   float width = 0, height = 0;   // the frame, in points
   int lang = 0;                  // the engine's language number of the system language
 };
+
+// `text` with every byte outside A-Z a-z 0-9 - . _ ~ (and the bytes of `alsoPlain`) as %XX,
+// upper-case hex.
+std::string percentEncoded(std::string_view text, std::string_view alsoPlain = {});
 
 // This device, as the launch classified it.
 DeviceValues currentDeviceValues();

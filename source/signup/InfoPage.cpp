@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "source/content/AppWake.h"
+#include "source/content/ContentRequests.h"
 
 namespace signup {
 
@@ -52,22 +53,10 @@ bool isLocalPageName(const std::string& page) {
 
 std::string fileAddress(const std::string& absolutePath) {
   if (absolutePath.empty() || absolutePath.front() != '/') return {};
-  static const char* hex = "0123456789ABCDEF";
-  std::string out = "file://";
-  for (std::size_t i = 0; i < absolutePath.size(); ++i) {
-    const unsigned char c = static_cast<unsigned char>(absolutePath[i]);
-    if (c == '/' && i > 0 && absolutePath[i - 1] == '/') continue;
-    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
-                       c == '.' || c == '_' || c == '~' || c == '/';
-    if (plain) {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
+  std::string path;
+  for (std::size_t i = 0; i < absolutePath.size(); ++i)
+    if (absolutePath[i] != '/' || i == 0 || absolutePath[i - 1] != '/') path += absolutePath[i];
+  return "file://" + content::percentEncoded(path, "/");
 }
 
 std::string localPageAddress(const std::string& page, const std::string& storagePath,
