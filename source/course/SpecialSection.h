@@ -1,19 +1,7 @@
 #pragma once
-// The section page ("GoToEssentials"): a white page with the background "main:bg" / "bg.png",
-// two level pictures "level1.png" (tag 10) and "level2.png" (tag 11) of the scene
-// "main:levels" on tablets and "main:levelsphone" on phones, the back arrow
-// "navigation:back" / "qback", hidden, and the home arrow "navigation:back" / "back" (tag 20),
-// hidden while a level list is open.
-//
-// A touch on either picture (whatever its opacity) chooses that level; both choose alike: the
-// pictures fade out (0.5 s), the arrow shows and a level list (tag 100) is shown, an empty
-// node in a list scaleRatio x 1500 wide and 10 high, in a vertical scroll view as high as the
-// page, centred across it and scrolled to its top. "qback" while the arrow shows removes the
-// list, clicks, fades the pictures back in (0.5 s) and hides the arrow; hidden, it does nothing.
-// Each choice adds a list of its own: the arrow removes one.
-//
-// On enter the page takes touches (priority 0, swallowing what it claims) and turns the menu
-// overlay's view on and its back button off; it unregisters on exit and when destroyed.
+// The section page ("GoToEssentials"): the learner picks one of two levels and gets its list,
+// then goes back to the pictures with the back arrow or leaves with the home arrow. Only one way
+// back shows at a time, so that a tap can never close the list and leave the page at once.
 
 #include <string>
 

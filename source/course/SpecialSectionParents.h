@@ -1,12 +1,7 @@
 #pragma once
-// The parents page ("GoToParents"): a white page with the background "main:bg" / "bg.png" and
-// three wobbling pictures of the scene "main:levels": "tutorial.png" (tag 10), "programm.png"
-// (tag 11) and "ourapps.png" (tag 12), and the home arrow "navigation:back" / "back" (tag 20).
-//
-// A touch on the tutorial picture is taken and does nothing; on the programme it clicks and
-// opens chapter 177, the level test; on our apps it clicks and presses the pair
-// "main:menubutton" / "catalog" (whose dispatch clicks once more). Touches elsewhere are not
-// taken. On enter and exit it does what the section page does.
+// The parents page ("GoToParents"): three pictures leading to the tutorial (nothing yet), the
+// level test chapter and our other apps (through the selector file, so content decides where).
+// It takes touches only on its pictures; the menu overlay is handled as on the section page.
 
 #include <string>
 
