@@ -13,6 +13,7 @@
 #include "engine/io/Plist.h"
 #include "engine/io/PlistValue.h"
 #include "hosts/HostProgram.h"
+#include "hosts/StandinProgram.h"
 #include "hosts/desktop/Script.h"
 #include "source/shell/ServiceSettings.h"
 #include "tools/standin/Standin.h"
@@ -21,24 +22,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ContentProgram : public hosttest::ProgramTest<::testing::Test> {
+class ContentProgram : public hosttest::StandinProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    standin::Options o;
-    o.pass = ServiceSettings::pass();
-    o.log = [](const std::string&) {};
-    server = std::make_unique<standin::Server>(o);
-    std::string error;
-    ASSERT_TRUE(server->start(error)) << error;
-  }
-  void TearDown() override {
-    server.reset();
-    ProgramTest::TearDown();
-  }
   std::vector<std::string> options() const {
-    return {"--device", "tablet", "--update-content", "--services", server->baseUrl(),
-            "--ca-file", std::string("'") + LUMARET_STANDIN_CERTS_DIR + "ca.pem'"};
+    std::vector<std::string> o = {"--device", "tablet", "--update-content"};
+    for (const std::string& option : serviceOptions()) o.push_back(option);
+    return o;
   }
   std::string setting(const char* key) const {
     engine::RefPtr<engine::PlistDictionary> s = engine::readPlistDictionaryFile(dir + "/data/UserDefault.plist");
@@ -58,7 +47,6 @@ class ContentProgram : public hosttest::ProgramTest<::testing::Test> {
     std::getline(in, line);
     return line;
   }
-  std::unique_ptr<standin::Server> server;
 };
 
 TEST_F(ContentProgram, TwoRunsDownloadThenUnpackTheSamplePackage) {

@@ -10,6 +10,7 @@
 #include "engine/io/Plist.h"
 #include "engine/io/PlistValue.h"
 #include "hosts/HostProgram.h"
+#include "hosts/StandinProgram.h"
 #include "hosts/desktop/HostOptions.h"
 #include "hosts/desktop/Script.h"
 #include "source/shell/ServiceSettings.h"
@@ -17,22 +18,12 @@
 
 namespace {
 
-class SignupProgram : public hosttest::ProgramTest<::testing::Test> {
+class SignupProgram : public hosttest::StandinProgramTest {
  protected:
-  void SetUp() override {
-    ProgramTest::SetUp();
-    standin::Options o;
-    o.pass = ServiceSettings::pass();
-    server = std::make_unique<standin::Server>(o);
-    std::string error;
-    ASSERT_TRUE(server->start(error)) << error;
-  }
-  void TearDown() override {
-    server.reset();
-    ProgramTest::TearDown();
-  }
   std::vector<std::string> options() const {
-    return {"--device", "tablet", "--services", server->baseUrl(), "--ca-file", std::string("'") + LUMARET_STANDIN_CERTS_DIR + "ca.pem'"};
+    std::vector<std::string> o = {"--device", "tablet"};
+    for (const std::string& option : serviceOptions()) o.push_back(option);
+    return o;
   }
   int registered() const {
     engine::RefPtr<engine::PlistDictionary> s = engine::readPlistDictionaryFile(dir + "/data/UserDefault.plist");
@@ -45,7 +36,6 @@ class SignupProgram : public hosttest::ProgramTest<::testing::Test> {
       "tap forms:halfinput firstname\ntype Marie Anne\n"
       "tap forms:input email\ntype marie@example.fr\n"
       "tap forms submit\nadvance 0.5\nwait\nadvance 1\n";
-  std::unique_ptr<standin::Server> server;
 };
 
 TEST_F(SignupProgram, AScriptFillsTheFormAndTheServiceTakesIt) {
