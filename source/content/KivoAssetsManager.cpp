@@ -13,7 +13,6 @@
 #include "engine/io/UserDefault.h"
 #include "engine/scene/Director.h"
 #include "engine/scene/Scheduler.h"
-#include "source/content/PackageFiles.h"
 #include "source/shell/Application.h"
 #include "source/shell/ServiceSettings.h"
 
@@ -31,7 +30,6 @@ struct KivoAssetsManager::Job {
   std::function<void(Job&)> done;
   bool ok = false;
   std::string error, stagingDir;
-  std::size_t files = 0;
   // Only when the main thread's queue went away before the worker ended (a torn-down engine).
   ~Job() {
     if (thread.joinable()) thread.detach();
@@ -267,7 +265,6 @@ bool KivoAssetsManager::unPackFiles() {
         job.ok = result.ok;
         job.error = result.error;
         job.stagingDir = result.stagingDir;
-        job.files = result.files;
       },
       [this](Job& job) {
         const std::string staging = std::exchange(job.stagingDir, std::string());

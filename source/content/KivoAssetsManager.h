@@ -27,7 +27,6 @@ class KivoAssetsManager : public engine::LayerColor {
   static constexpr int kZOrder = 800;
   static constexpr const char* kCurrentVersionKey = "current-version-code";
   static constexpr const char* kDownloadedVersionKey = "downloaded-version-code";
-  static constexpr const char* kVersionRequestTag = "GET versions";
 
   // Transfer limits of the package download; tests shorten them.
   struct Limits {
@@ -73,8 +72,6 @@ class KivoAssetsManager : public engine::LayerColor {
   // The stored "current-version-code".
   std::string getVersion() const;
   void deleteVersion();
-  // The code of the last answer.
-  const std::string& version() const { return version_; }
   // A request or a worker job is under way.
   bool busy() const;
 
